@@ -1,0 +1,14 @@
+# The README's commands; each is a thin wrapper over scripts/.
+.PHONY: run test build bench clean
+
+run:
+	scripts/run.sh
+
+test:
+	scripts/test.sh
+
+build:
+	scripts/build.sh Release
+
+clean:
+	rm -rf build

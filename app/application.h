@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+
+#include "app/pagewindow.h"
+
+// The program's application object: its title (task bar and error box), its main window,
+// the error box for anything a handler throws, and the end of the program.
+class Application : public QApplication
+{
+    Q_OBJECT
+public:
+    Application(int &argc, char **argv);
+
+    static Application *instance() { return qobject_cast<Application *>(QCoreApplication::instance()); }
+
+    QString title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+
+    PageWindow *mainWindow() const { return m_mainWindow; }
+    void setMainWindow(PageWindow *window) { m_mainWindow = window; }
+
+    // Shows the main window, centred on the virtual desktop, and runs the event loop.
+    int run();
+    // Asks the event loop to end; it does so when it next fetches an event.
+    void terminate() { quit(); }
+
+    // The error box's text for an error message: a full stop is appended when the
+    // message's last character comes after the full stop in code order.
+    static QString errorBoxText(const QString &message);
+    // Top-left corner that centres a window of outerSize on a virtual desktop of the given
+    // size, from the desktop's origin; never negative.
+    static QPoint desktopCentre(QSize virtualDesktop, QSize outerSize);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    void showError(const QString &message);
+
+    QString m_title;
+    QPointer<PageWindow> m_mainWindow;
+};

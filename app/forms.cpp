@@ -1,0 +1,34 @@
+#include "app/forms.h"
+
+#include "app/application.h"
+#include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/form_3d/form_3d.h"
+#include "pages/preview/preview.h"
+#include "pages/theend/theend.h"
+
+TfrmMain *frmMain = nullptr;
+Tfrm3D *frm3D = nullptr;
+TfrmPreview *frmPreview = nullptr;
+TfrmTheEnd *frmTheEnd = nullptr;
+
+void createForms()
+{
+    frmMain = new TfrmMain;
+    if (auto *app = Application::instance())
+        app->setMainWindow(frmMain);
+    frm3D = new Tfrm3D;
+    frmPreview = new TfrmPreview;
+    frmTheEnd = new TfrmTheEnd;
+}
+
+void destroyForms()
+{
+    delete frmTheEnd;
+    frmTheEnd = nullptr;
+    delete frmPreview;
+    frmPreview = nullptr;
+    delete frm3D;
+    frm3D = nullptr;
+    delete frmMain;
+    frmMain = nullptr;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The four page windows, created hidden at start-up and alive until the program ends.
+// The pages reach each other through these.
+class TfrmMain;
+class Tfrm3D;
+class TfrmPreview;
+class TfrmTheEnd;
+
+extern TfrmMain *frmMain;
+extern Tfrm3D *frm3D;
+extern TfrmPreview *frmPreview;
+extern TfrmTheEnd *frmTheEnd;
+
+// Creates the pages in start-up order (address, scene, preview, farewell); the address page
+// becomes the application's main window.
+void createForms();
+// Destroys them in the reverse order, after the event loop has ended.
+void destroyForms();

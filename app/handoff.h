@@ -1,0 +1,10 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// Moves the wizard from one page to another: the target takes the leaving page's position,
+// gets its preparation, is shown, brought to the front and activated, and only then is the
+// leaving page hidden. It checks nothing: all steps run whatever the pages' states.
+void pageHandOff(QWidget *from, QWidget *to, const std::function<void()> &prepare = {});

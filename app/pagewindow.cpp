@@ -1,0 +1,131 @@
+#include "app/pagewindow.h"
+
+#include "app/application.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLayout>
+#include <QStatusBar>
+
+namespace {
+
+QSize scaled(QSize size, qreal factor)
+{
+    return {qRound(size.width() * factor), qRound(size.height() * factor)};
+}
+
+
+} // namespace
+
+PageWindow::PageWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
+{
+    setFont(pageFont());
+}
+
+static qreal logicalResolution()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+QFont PageWindow::pageFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(qRound(11 * logicalResolution() / 96.0));
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+int PageWindow::textHeight()
+{
+    return qRound(DesignedTextHeight * logicalResolution() / 96.0);
+}
+
+QSize PageWindow::outerSize() const
+{
+    return scaled(DesignedOuterSize, m_scale);
+}
+
+void PageWindow::finishLayout()
+{
+    // The status bar keeps the system's own font; everything else uses the page font.
+    for (QStatusBar *bar : findChildren<QStatusBar *>()) {
+        bar->setFont(QApplication::font(bar));
+        bar->setSizeGripEnabled(false);
+    }
+    resize(DesignedClientSize);
+    m_scale = qreal(textHeight()) / DesignedTextHeight;
+    if (m_scale != 1.0)
+        scaleLayout(this, m_scale);
+    setFixedSize(scaled(DesignedClientSize, m_scale));
+}
+
+void PageWindow::scaleLayout(QWidget *page, qreal factor)
+{
+    const auto scaleMargins = [factor](QMargins m) {
+        return QMargins(qRound(m.left() * factor), qRound(m.top() * factor),
+                        qRound(m.right() * factor), qRound(m.bottom() * factor));
+    };
+    for (QWidget *child : page->findChildren<QWidget *>()) {
+        if (child->isWindow())
+            continue;
+        if (child->minimumSize() != QSize(0, 0))
+            child->setMinimumSize(scaled(child->minimumSize(), factor));
+        if (child->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) {
+            const QSize max = child->maximumSize();
+            child->setMaximumSize(max.width() == QWIDGETSIZE_MAX ? max.width()
+                                                                 : qRound(max.width() * factor),
+                                  max.height() == QWIDGETSIZE_MAX ? max.height()
+                                                                  : qRound(max.height() * factor));
+        }
+        child->setContentsMargins(scaleMargins(child->contentsMargins()));
+        if (child->layout())
+            child->layout()->setContentsMargins(scaleMargins(child->layout()->contentsMargins()));
+        const QWidget *parent = child->parentWidget();
+        if (parent && !parent->layout()) {
+            const QRect g = child->geometry();
+            child->setGeometry(qRound(g.x() * factor), qRound(g.y() * factor),
+                               qRound(g.width() * factor), qRound(g.height() * factor));
+        }
+    }
+}
+
+void PageWindow::fitClientToFrame()
+{
+    // Where the window system draws a thicker frame or caption than the designed 3 and 19
+    // pixels, the outer size stays put and the client area gives up the difference.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize designed = scaled(DesignedClientSize, m_scale);
+    const QSize client(std::min(designed.width(), outerSize().width() - frame.width()),
+                       std::min(designed.height(), outerSize().height() - frame.height()));
+    if (client != size())
+        setFixedSize(client);
+}
+
+bool PageWindow::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::WindowActivate:
+        fitClientToFrame();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void PageWindow::closeEvent(QCloseEvent *event)
+{
+    emit closing();
+    // The main window has no close handler: closing it is itself the request to end.
+    if (Application::instance() && Application::instance()->mainWindow() == this)
+        Application::instance()->terminate();
+    event->accept();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+
+// What every page window of the wizard shares: a fixed dialog frame with a close box only,
+// an outer size of 740 x 550, the page font, and the scaling of the designed layout to the
+// font's actual text height. The pages' contents come from their .ui layouts.
+class PageWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr QSize DesignedOuterSize{740, 550};
+    static constexpr QSize DesignedClientSize{734, 525};
+    static constexpr int DesignedTextHeight = 13;
+
+    explicit PageWindow(QWidget *parent = nullptr);
+
+    // The outer size the window keeps whatever frame the window system draws.
+    QSize outerSize() const;
+    // The factor by which the designed layout was scaled (1 at the designed text height).
+    qreal layoutScale() const { return m_scale; }
+
+    // Tahoma, 11 pixels high at 96 dots per inch, as many more as the system's dots per inch.
+    static QFont pageFont();
+    // The page font's text height on this system: 13 pixels at 96 dots per inch. It follows
+    // the logical resolution, as the font does; Qt's own metrics for Debian's Tahoma face
+    // give 11 even at 96 dots per inch and so are no measure of the system's setting.
+    static int textHeight();
+    // Scales every size and position of a page built at the designed text height.
+    static void scaleLayout(QWidget *page, qreal factor);
+
+signals:
+    // The window is being closed (by its close box, the window menu, Alt+F4 or close()).
+    void closing();
+
+protected:
+    // Called by each page after setupUi: fonts, fixed size and scaling.
+    void finishLayout();
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void fitClientToFrame();
+
+    qreal m_scale = 1.0;
+};

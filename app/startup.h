@@ -1,0 +1,9 @@
+#pragma once
+
+// Process-wide settings that must be in place before the application object exists:
+// nothing written to disk by the graphics stack, one OpenGL format for every view
+// (no multisampling, no wait for the vertical retrace) and contexts shared with the browser.
+void prepareProcess();
+
+// Makes the page font available: Debian's Tahoma face when it is installed.
+void registerPageFont();

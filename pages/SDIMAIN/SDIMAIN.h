@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/pagewindow.h"
+#include "platform/timer.h"
+
+#include <QStringView>
+#include <memory>
+
+namespace Ui {
+class TfrmMain;
+}
+
+// The address page, the wizard's first page and main window: the user types the address of
+// a site, Continue loads it in the embedded browser, and one second after the document is
+// complete the browser's area of the screen is copied into the preview page.
+class TfrmMain : public PageWindow
+{
+    Q_OBJECT
+public:
+    // The maker's home page: fills the address box at start and ends the example text.
+    static const QString DefaultAddress;
+
+    // Continue is available for an address that starts with "http://" or "https://"
+    // (exactly so, at the first character) and is longer than 10 characters.
+    static bool addressRuleHolds(QStringView text);
+
+    TfrmMain();
+    ~TfrmMain() override;
+
+    std::unique_ptr<Ui::TfrmMain> ui;
+    Timer *Timer1; // the capture delay
+    Timer *Timer2; // gives Continue back while no document completes
+
+public slots:
+    void urlChange();
+    void btnNextClick();
+    void WebBrowser1ProgressChange(int Progress, int ProgressMax);
+    void WebBrowser1DocumentComplete();
+    void Timer1Timer();
+    void Timer2Timer();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

@@ -1,0 +1,40 @@
+#include "pages/preview/preview.h"
+
+#include "ui_preview.h"
+
+#include "app/application.h"
+#include "app/forms.h"
+#include "app/handoff.h"
+#include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/form_3d/form_3d.h"
+
+#include "ui_SDIMAIN.h"
+
+TfrmPreview::TfrmPreview() : ui(std::make_unique<Ui::TfrmPreview>())
+{
+    ui->setupUi(this);
+    finishLayout();
+    ui->Label1->adjustSize();
+
+    connect(ui->btnNext, &QPushButton::clicked, this, &TfrmPreview::btnNextClick);
+    connect(ui->btnPrev, &QPushButton::clicked, this, &TfrmPreview::btnPrevClick);
+    connect(this, &PageWindow::closing, this, &TfrmPreview::FormClose);
+}
+
+TfrmPreview::~TfrmPreview() = default;
+
+void TfrmPreview::btnNextClick()
+{
+    // The scene entry: the scene page builds on this picture.
+    pageHandOff(this, frm3D);
+}
+
+void TfrmPreview::btnPrevClick()
+{
+    pageHandOff(this, frmMain, [] { frmMain->ui->btnNext->setEnabled(true); });
+}
+
+void TfrmPreview::FormClose()
+{
+    Application::instance()->terminate();
+}

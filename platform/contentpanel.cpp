@@ -1,0 +1,21 @@
+#include "platform/contentpanel.h"
+
+#include <QPainter>
+#include <qdrawutil.h>
+
+ContentPanel::ContentPanel(QWidget *parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(BevelWidth);
+    const int inset = BorderWidth + BevelWidth;
+    setContentsMargins(inset, inset, inset, inset);
+}
+
+void ContentPanel::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const int outer = BevelWidth + BorderWidth;
+    qDrawShadePanel(&painter, rect().adjusted(outer, outer, -outer, -outer), palette(), true,
+                    BevelWidth);
+}

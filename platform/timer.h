@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+// A timer that is switched on and off rather than started: switching on a running timer
+// does not restart its count, and a running timer fires at every interval until switched off.
+class Timer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Timer(int intervalMs, QObject *parent = nullptr);
+
+    bool enabled() const { return m_timer.isActive(); }
+    // Throws Failure("Not enough timers available") when the system gives no timer.
+    void setEnabled(bool on);
+    int interval() const { return m_timer.interval(); }
+
+signals:
+    void timeout();
+
+private:
+    QTimer m_timer;
+};

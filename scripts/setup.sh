@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages tornivo needs: "run" for building and running it,
+# "test" adds what the tests and the benchmarks use. Does nothing when all are present.
+set -euo pipefail
+
+run_packages=(
+    cmake make g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+    libqt6opengl6-dev qt6-webengine-dev qt6-translations-l10n
+    libgl-dev libgl1-mesa-dri libglx-mesa0
+    fonts-wine
+    xvfb xauth
+)
+test_packages=(openbox xdotool imagemagick x11-utils procps)
+sanitizer_packages=(clang libclang-rt-14-dev)
+
+wanted=("${run_packages[@]}")
+case "${1:-run}" in
+    run) ;;
+    test) wanted+=("${test_packages[@]}") ;;
+    asan) wanted+=("${test_packages[@]}" "${sanitizer_packages[@]}") ;;
+    *) echo "usage: $0 [run|test|asan]" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
