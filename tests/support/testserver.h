@@ -22,7 +22,12 @@ public:
     explicit TestServer(QObject *parent = nullptr);
 
     void serve(const QString &path, const Page &page) { m_pages.insert(path, page); }
-    void serve(const QString &path, const QByteArray &html) { serve(path, Page{html}); }
+    void serve(const QString &path, const QByteArray &html)
+    {
+        Page page;
+        page.body = html;
+        serve(path, page);
+    }
     QUrl url(const QString &path) const;
     int requests(const QString &path) const { return m_requests.value(path); }
 
