@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QLabel>
 #include <QLayout>
 #include <QStatusBar>
 
@@ -62,6 +63,11 @@ void PageWindow::finishLayout()
     if (m_scale != 1.0)
         scaleLayout(this, m_scale);
     setFixedSize(scaled(DesignedClientSize, m_scale));
+}
+
+void PageWindow::fitWidthToText(QLabel *label)
+{
+    label->resize(label->sizeHint().width(), label->height());
 }
 
 void PageWindow::scaleLayout(QWidget *page, qreal factor)

@@ -3,6 +3,8 @@
 #include <QSize>
 #include <QWidget>
 
+class QLabel;
+
 // What every page window of the wizard shares: a fixed dialog frame with a close box only,
 // an outer size of 740 x 550, the page font, and the scaling of the designed layout to the
 // font's actual text height. The pages' contents come from their .ui layouts.
@@ -37,6 +39,8 @@ signals:
 protected:
     // Called by each page after setupUi: fonts, fixed size and scaling.
     void finishLayout();
+    // A label whose width follows its text; its height stays as laid out.
+    static void fitWidthToText(QLabel *label);
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
 

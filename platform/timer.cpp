@@ -2,7 +2,7 @@
 
 #include "platform/failure.h"
 
-Timer::Timer(int intervalMs, QObject *parent) : QObject(parent)
+Timer::Timer(int intervalMs, QObject *parent) : QObject(parent), m_timer(this)
 {
     m_timer.setInterval(intervalMs);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -18,6 +18,6 @@ void Timer::setEnabled(bool on)
         return;
     }
     m_timer.start();
-    if (!m_timer.isActive())
+    if (!enabled())
         throw Failure(QStringLiteral("Not enough timers available"));
 }

@@ -11,7 +11,8 @@ class Timer : public QObject
 public:
     explicit Timer(int intervalMs, QObject *parent = nullptr);
 
-    bool enabled() const { return m_timer.isActive(); }
+    // A timer the system refused has no id, though QTimer still calls itself active.
+    bool enabled() const { return m_timer.timerId() > 0; }
     // Throws Failure("Not enough timers available") when the system gives no timer.
     void setEnabled(bool on);
     int interval() const { return m_timer.interval(); }

@@ -11,7 +11,7 @@ run_packages=(
     fonts-wine
     xvfb xauth
 )
-test_packages=(openbox xdotool imagemagick x11-utils procps)
+test_packages=(openbox xdotool wmctrl imagemagick x11-utils procps)
 sanitizer_packages=(clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")

@@ -33,7 +33,7 @@ TfrmMain::TfrmMain() : ui(std::make_unique<Ui::TfrmMain>())
                         DefaultAddress);
     ui->url->setText(DefaultAddress);
     finishLayout();
-    ui->Label1->adjustSize();
+    fitWidthToText(ui->Label1);
     ui->url->selectAll();
 
     Timer1 = new Timer(1000, this);

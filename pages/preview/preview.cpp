@@ -14,7 +14,7 @@ TfrmPreview::TfrmPreview() : ui(std::make_unique<Ui::TfrmPreview>())
 {
     ui->setupUi(this);
     finishLayout();
-    ui->Label1->adjustSize();
+    fitWidthToText(ui->Label1);
 
     connect(ui->btnNext, &QPushButton::clicked, this, &TfrmPreview::btnNextClick);
     connect(ui->btnPrev, &QPushButton::clicked, this, &TfrmPreview::btnPrevClick);

@@ -1,0 +1,293 @@
+// The application shell: placement, the error box, the page hand-off and the common frame.
+#include "app/forms.h"
+#include "app/handoff.h"
+#include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/form_3d/form_3d.h"
+#include "pages/preview/preview.h"
+#include "pages/theend/theend.h"
+#include "platform/failure.h"
+#include "testmain.h"
+
+#include "ui_SDIMAIN.h"
+#include "ui_form_3d.h"
+#include "ui_preview.h"
+#include "ui_theend.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+
+class ShellTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { createForms(); }
+    void cleanupTestCase() { destroyForms(); }
+
+    void desktopCentre_data();
+    void desktopCentre();
+    void errorBoxText_data();
+    void errorBoxText();
+    void errorBoxShowsEscapedErrorAndLoopGoesOn();
+    void handOffShowsTargetBeforeHidingLeavingPage();
+    void handOffFromHiddenPageUsesItsLastPosition();
+    void commonFrame_data();
+    void commonFrame();
+    void buttons_data();
+    void buttons();
+    void focusOrder();
+    void scalingKeepsProportions();
+};
+
+void ShellTest::desktopCentre_data()
+{
+    QTest::addColumn<QSize>("desktop");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::newRow("1280 x 1024") << QSize(1280, 1024) << QPoint(270, 237);
+    QTest::newRow("odd remainders truncate") << QSize(1025, 769) << QPoint(142, 109);
+    QTest::newRow("two monitors side by side") << QSize(2560, 1024) << QPoint(910, 237);
+    QTest::newRow("narrower than the window") << QSize(640, 1024) << QPoint(0, 237);
+    QTest::newRow("lower than the window") << QSize(1280, 480) << QPoint(270, 0);
+    QTest::newRow("one pixel too narrow") << QSize(739, 551) << QPoint(0, 0);
+}
+
+void ShellTest::desktopCentre()
+{
+    QFETCH(QSize, desktop);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(Application::desktopCentre(desktop, QSize(740, 550)), topLeft);
+}
+
+void ShellTest::errorBoxText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letter") << "Not enough timers available" << "Not enough timers available.";
+    QTest::newRow("full stop kept") << "Done." << "Done.";
+    QTest::newRow("comma is below the full stop") << "a," << "a,";
+    QTest::newRow("exclamation is below") << "Oops!" << "Oops!";
+    QTest::newRow("slash is above") << "a/" << "a/.";
+    QTest::newRow("digit is above") << "code 5" << "code 5.";
+    QTest::newRow("Cyrillic") << QStringLiteral("Ошибка") << QStringLiteral("Ошибка.");
+    QTest::newRow("empty") << "" << "";
+}
+
+void ShellTest::errorBoxText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QCOMPARE(Application::errorBoxText(message), text);
+}
+
+void ShellTest::errorBoxShowsEscapedErrorAndLoopGoesOn()
+{
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool afterThrow = false;
+    bool nextEventRan = false;
+    QTimer::singleShot(0, this, [&] {
+        // Read the box from inside its own loop, then close it.
+        QTimer::singleShot(100, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            box->accept();
+        });
+        throw Failure(QStringLiteral("Not enough timers available"));
+        afterThrow = true; // never reached
+    });
+    QTimer::singleShot(50, this, [&] { nextEventRan = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 5000);
+    QCOMPARE(title, QStringLiteral("tornivo v1.04 - Раскрутка сайта"));
+    QCOMPARE(text, QStringLiteral("Not enough timers available."));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QVERIFY(!afterThrow);
+    QTRY_VERIFY(nextEventRan);
+}
+
+void ShellTest::handOffShowsTargetBeforeHidingLeavingPage()
+{
+    frmMain->move(123, 77);
+    frmMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+
+    QStringList order;
+    bool previewVisibleWhenPrepared = true;
+    struct Recorder : QObject
+    {
+        QStringList *order;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+                order->append(watched->objectName() +
+                              (event->type() == QEvent::Show ? " shown" : " hidden"));
+            return false;
+        }
+    } recorder;
+    recorder.order = &order;
+    frmMain->installEventFilter(&recorder);
+    frmPreview->installEventFilter(&recorder);
+
+    pageHandOff(frmMain, frmPreview, [&] {
+        previewVisibleWhenPrepared = frmPreview->isVisible();
+        QCOMPARE(frmPreview->pos(), QPoint(123, 77));
+    });
+    frmMain->removeEventFilter(&recorder);
+    frmPreview->removeEventFilter(&recorder);
+
+    QVERIFY(!previewVisibleWhenPrepared);
+    QCOMPARE(order, QStringList({"TfrmPreview shown", "TfrmMain hidden"}));
+    QVERIFY(frmPreview->isVisible());
+    QVERIFY(!frmMain->isVisible());
+    QTRY_COMPARE(frmPreview->pos(), QPoint(123, 77));
+    frmPreview->hide();
+}
+
+void ShellTest::handOffFromHiddenPageUsesItsLastPosition()
+{
+    frmTheEnd->move(40, 50);
+    frmTheEnd->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd));
+    frmMain->move(300, 200);
+    frmMain->hide();
+    pageHandOff(frmMain, frmPreview);
+    QVERIFY(frmPreview->isVisible());
+    QVERIFY(frmTheEnd->isVisible()); // another visible page is left alone
+    QTRY_COMPARE(frmPreview->pos(), QPoint(300, 200));
+    frmPreview->hide();
+    frmTheEnd->hide();
+}
+
+static QList<PageWindow *> pages()
+{
+    return {frmMain, frmPreview, frm3D, frmTheEnd};
+}
+
+void ShellTest::commonFrame_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("address") << 0 << QStringLiteral("Раскрутка сайта tornivo v1.04");
+    QTest::newRow("preview") << 1 << QStringLiteral("Раскрутка сайта");
+    QTest::newRow("scene") << 2 << QStringLiteral("Раскрутка сайта");
+    QTest::newRow("farewell") << 3 << QStringLiteral("Раскрутка завершена успешно");
+}
+
+void ShellTest::commonFrame()
+{
+    QFETCH(int, page);
+    QFETCH(QString, caption);
+    PageWindow *window = pages().at(page);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(window->size(), QSize(734, 525));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(window->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(window->font().pixelSize(), 11);
+
+    const auto *content = window->findChild<QWidget *>(QStringLiteral("Panel2"));
+    const auto *bottom = window->findChild<QWidget *>(QStringLiteral("Panel1"));
+    const auto *status = window->findChild<QStatusBar *>(QStringLiteral("StatusBar"));
+    QVERIFY(content && bottom && status);
+    QCOMPARE(content->geometry(), QRect(0, 0, 734, 446));
+    QCOMPARE(bottom->geometry(), QRect(0, 446, 734, 60));
+    QCOMPARE(status->geometry(), QRect(0, 506, 734, 19));
+    QVERIFY(status->currentMessage().isEmpty());
+
+    // The content control fills the panel inside its bevels and border.
+    const QStringList controls = {"WebBrowser1", "Image1", "GLSceneViewer1", "JvRichEdit1"};
+    const auto *control = content->findChild<QWidget *>(controls.at(page));
+    QVERIFY(control);
+    QCOMPARE(QRect(control->mapTo(window, QPoint(0, 0)), control->size()), QRect(7, 7, 720, 432));
+    window->hide();
+}
+
+void ShellTest::buttons_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QRect>("nextGeometry");
+    QTest::addColumn<QRect>("prevGeometry");
+    QTest::addColumn<QPoint>("labelPos");
+    const QRect back(7, 29, 106, 25);
+    QTest::newRow("address") << 0 << QStringLiteral("Продолжить >>") << QRect(616, 28, 111, 26)
+                             << QRect() << QPoint(7, 6);
+    QTest::newRow("preview") << 1 << QStringLiteral("Раскрутить >>") << QRect(616, 29, 111, 25)
+                             << back << QPoint(48, 6);
+    QTest::newRow("scene") << 2 << QStringLiteral("Завершить >>") << QRect(616, 29, 111, 25)
+                           << back << QPoint(48, 6);
+    QTest::newRow("farewell") << 3 << QStringLiteral("&Выход") << QRect(616, 29, 111, 25) << back
+                              << QPoint();
+}
+
+void ShellTest::buttons()
+{
+    QFETCH(int, page);
+    QFETCH(QString, next);
+    QFETCH(QRect, nextGeometry);
+    QFETCH(QRect, prevGeometry);
+    QFETCH(QPoint, labelPos);
+    PageWindow *window = pages().at(page);
+
+    const auto *btnNext = window->findChild<QPushButton *>(QStringLiteral("btnNext"));
+    QVERIFY(btnNext);
+    QCOMPARE(btnNext->text(), next);
+    QCOMPARE(btnNext->geometry(), nextGeometry);
+    QCOMPARE(btnNext->isDefault(), page == 0);
+
+    const auto *btnPrev = window->findChild<QPushButton *>(QStringLiteral("btnPrev"));
+    QCOMPARE(btnPrev != nullptr, prevGeometry.isValid());
+    if (btnPrev) {
+        QCOMPARE(btnPrev->text(), QStringLiteral("<< Назад"));
+        QCOMPARE(btnPrev->geometry(), prevGeometry);
+    }
+    const auto *label = window->findChild<QLabel *>(QStringLiteral("Label1"));
+    QCOMPARE(label != nullptr, !labelPos.isNull());
+    if (label) {
+        QCOMPARE(label->pos(), labelPos);
+        QCOMPARE(label->height(), 13);
+    }
+}
+
+void ShellTest::focusOrder()
+{
+    // The first control in the focus order takes the focus when a page is first shown.
+    frmMain->show();
+    frmMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    QCOMPARE(QApplication::focusWidget(), frmMain->ui->url);
+    QCOMPARE(frmMain->ui->url->selectedText(), TfrmMain::DefaultAddress);
+    QCOMPARE(frmMain->ui->url->nextInFocusChain(), frmMain->ui->btnNext);
+    frmMain->hide();
+
+    frmPreview->show();
+    frmPreview->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frmPreview));
+    QCOMPARE(QApplication::focusWidget(), frmPreview->ui->btnNext);
+    frmPreview->hide();
+}
+
+void ShellTest::scalingKeepsProportions()
+{
+    // At a larger text height every size and position grows by the same factor.
+    TfrmPreview page;
+    PageWindow::scaleLayout(&page, 1.5);
+    page.resize(1101, 788);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.ui->btnNext->geometry(), QRect(924, 44, 167, 38));
+    QCOMPARE(page.ui->Panel1->height(), 90);
+    QCOMPARE(page.ui->StatusBar->height(), 29);
+    QCOMPARE(page.ui->Image1->mapTo(&page, QPoint(0, 0)), QPoint(11, 11));
+}
+
+TORNIVO_TEST_MAIN(ShellTest)
+#include "tst_shell.moc"
