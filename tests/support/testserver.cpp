@@ -22,7 +22,7 @@ QUrl TestServer::url(const QString &path) const
 QByteArray TestServer::framedPage(const QString &inside, const QString &border, int borderWidth)
 {
     return QStringLiteral("<!DOCTYPE html><html><head><style>"
-                          "html,body{margin:0;padding:0;overflow:hidden;height:100%%}"
+                          "html,body{margin:0;padding:0;overflow:hidden;height:100%}"
                           "body{box-sizing:border-box;background:%1;border:%3px solid %2}"
                           "</style></head><body></body></html>")
         .arg(inside, border)

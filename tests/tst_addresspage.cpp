@@ -1,0 +1,199 @@
+// The address page: the address rule as the user meets it, Continue's life through a load,
+// the progress text, and a real load from the tests' own server.
+#include "app/forms.h"
+#include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/preview/preview.h"
+#include "testmain.h"
+#include "testserver.h"
+
+#include "ui_SDIMAIN.h"
+
+#include <QSignalSpy>
+
+class AddressPageTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { destroyForms(); }
+    void init();
+
+    void startState();
+    void typingAppliesRule_data();
+    void typingAppliesRule();
+    void enterPressesContinueOnlyWhenEnabled_data();
+    void enterPressesContinueOnlyWhenEnabled();
+    void continueThroughALoad();
+    void progressText_data();
+    void progressText();
+    void lateDocumentCompleteIsIgnored();
+    void realLoadReportsProgressAndArmsCapture();
+
+private:
+    TfrmMain *page() const { return frmMain; }
+    Ui::TfrmMain *ui() const { return frmMain->ui.get(); }
+    TestServer m_server;
+};
+
+void AddressPageTest::initTestCase()
+{
+    createForms();
+    m_server.serve("/", TestServer::framedPage("#2050a0", "#e02020"));
+}
+
+void AddressPageTest::init()
+{
+    // Every test starts from the address page in front, nothing pending.
+    page()->Timer1->setEnabled(false);
+    page()->Timer2->setEnabled(false);
+    frmPreview->hide();
+    page()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page()));
+    page()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(page()));
+}
+
+void AddressPageTest::startState()
+{
+    QCOMPARE(ui()->url->text(), TfrmMain::DefaultAddress);
+    QCOMPARE(ui()->Label1->text(),
+             QStringLiteral("Укажите адрес сайта, который надо раскрутить, например ") +
+                 TfrmMain::DefaultAddress);
+    QVERIFY(ui()->btnNext->isEnabled());
+    QVERIFY(ui()->StatusBar->currentMessage().isEmpty());
+    QCOMPARE(page()->Timer1->interval(), 1000);
+    QCOMPARE(page()->Timer2->interval(), 10000);
+}
+
+void AddressPageTest::typingAppliesRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("10 characters") << "http://abc" << false;
+    QTest::newRow("11 characters") << "http://abcd" << true;
+    QTest::newRow("https, 11") << "https://abc" << true;
+    QTest::newRow("capitals") << "HTTP://abcd" << false;
+    QTest::newRow("leading space") << " http://abcd" << false;
+    QTest::newRow("trailing spaces") << "http://ab   " << true;
+}
+
+void AddressPageTest::typingAppliesRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enabled);
+    ui()->url->setFocus();
+    ui()->url->selectAll();
+    QTest::keyClick(ui()->url, Qt::Key_Backspace);
+    QVERIFY(!ui()->btnNext->isEnabled()); // an empty box disables Continue
+    QTest::keyClicks(ui()->url, typed);
+    QCOMPARE(ui()->btnNext->isEnabled(), enabled);
+}
+
+void AddressPageTest::enterPressesContinueOnlyWhenEnabled_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("onButton");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("pressed");
+    const auto none = Qt::KeyboardModifiers(Qt::NoModifier);
+    const QString good = m_server.url("/").toString();
+    QTest::newRow("in the box, enabled") << good << false << none << true;
+    QTest::newRow("in the box, disabled") << "http://a" << false << none << false;
+    QTest::newRow("on Continue") << good << true << none << true;
+    QTest::newRow("with Ctrl") << good << false << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("with Shift") << good << false << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+}
+
+void AddressPageTest::enterPressesContinueOnlyWhenEnabled()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, onButton);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, pressed);
+    ui()->url->clear();
+    QTest::keyClicks(ui()->url, address);
+    QSignalSpy clicks(ui()->btnNext, &QPushButton::clicked);
+    QWidget *target = onButton ? static_cast<QWidget *>(ui()->btnNext) : ui()->url;
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return, modifiers);
+    QCOMPARE(clicks.count(), pressed ? 1 : 0);
+    QCOMPARE(page()->Timer2->enabled(), pressed);
+}
+
+void AddressPageTest::continueThroughALoad()
+{
+    ui()->url->clear();
+    QTest::keyClicks(ui()->url, m_server.url("/").toString());
+    QVERIFY(ui()->btnNext->isEnabled());
+
+    page()->btnNextClick();
+    QVERIFY(!ui()->btnNext->isEnabled());
+    QVERIFY(page()->Timer2->enabled());
+
+    page()->Timer2Timer(); // ten seconds on: Continue is back, Timer2 keeps running
+    QVERIFY(ui()->btnNext->isEnabled());
+    QVERIFY(page()->Timer2->enabled());
+
+    page()->btnNextClick(); // a second press leaves Timer2 as it is
+    QVERIFY(!ui()->btnNext->isEnabled());
+    page()->Timer2Timer();
+    QVERIFY(ui()->btnNext->isEnabled());
+
+    // Editing the address applies the rule at once, also while loading.
+    QTest::keyClick(ui()->url, Qt::Key_End);
+    QTest::keyClicks(ui()->url, "x");
+    QVERIFY(ui()->btnNext->isEnabled());
+
+    page()->WebBrowser1DocumentComplete();
+    QVERIFY(!page()->Timer2->enabled());
+    QVERIFY(page()->Timer1->enabled());
+    QVERIFY(ui()->btnNext->isEnabled()); // not touched by the notification
+    page()->Timer1->setEnabled(false);
+}
+
+void AddressPageTest::progressText_data()
+{
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<int>("progressMax");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ordinary") << 12345 << 67890 << "Загрузка документа: 12345/67890";
+    QTest::newRow("negative") << -1 << 100 << "Загрузка документа: -1/100";
+    QTest::newRow("not reordered") << 100 << 0 << "Загрузка документа: 100/0";
+    QTest::newRow("extremes") << int(INT_MIN) << int(INT_MAX)
+                              << "Загрузка документа: -2147483648/2147483647";
+}
+
+void AddressPageTest::progressText()
+{
+    QFETCH(int, progress);
+    QFETCH(int, progressMax);
+    QFETCH(QString, text);
+    page()->WebBrowser1ProgressChange(progress, progressMax);
+    QCOMPARE(ui()->StatusBar->currentMessage(), text);
+}
+
+void AddressPageTest::lateDocumentCompleteIsIgnored()
+{
+    page()->Timer2->setEnabled(true);
+    page()->hide();
+    page()->WebBrowser1DocumentComplete();
+    QVERIFY(!page()->Timer1->enabled());
+    QVERIFY(page()->Timer2->enabled());
+}
+
+void AddressPageTest::realLoadReportsProgressAndArmsCapture()
+{
+    ui()->url->clear();
+    QTest::keyClicks(ui()->url, m_server.url("/").toString());
+    QSignalSpy complete(ui()->WebBrowser1, &Browser::documentComplete);
+    QTest::keyClick(ui()->url, Qt::Key_Return);
+    QVERIFY(complete.wait(30000));
+    QVERIFY(page()->Timer1->enabled());
+    QVERIFY(!page()->Timer2->enabled());
+    QVERIFY(ui()->StatusBar->currentMessage().startsWith(QStringLiteral("Загрузка документа: ")));
+    QCOMPARE(m_server.requests("/"), 1);
+    page()->Timer1->setEnabled(false); // the capture has its own tests
+}
+
+TORNIVO_TEST_MAIN(AddressPageTest)
+#include "tst_addresspage.moc"
