@@ -1,0 +1,158 @@
+#include "desktop.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+#ifndef TORNIVO_EXECUTABLE_PATH
+#define TORNIVO_EXECUTABLE_PATH ""
+#endif
+
+VirtualDesktop::VirtualDesktop() : m_environment(QProcessEnvironment::systemEnvironment())
+{
+    int number = 150;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
+           QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+        ++number;
+    m_display = QStringLiteral(":%1").arg(number);
+    m_server = std::make_unique<QProcess>();
+    m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server->setStandardOutputFile(QProcess::nullDevice());
+    m_server->start(QStringLiteral("Xvfb"), {m_display, "-screen", "0", "1280x1024x24",
+                                              "-nolisten", "tcp", "-noreset"});
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
+           clock.elapsed() < 10000)
+        QThread::msleep(50);
+
+    m_environment.insert(QStringLiteral("DISPLAY"), m_display);
+    m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    m_windowManager = std::make_unique<QProcess>();
+    m_windowManager->setProcessEnvironment(m_environment);
+    m_windowManager->setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager->setStandardErrorFile(QProcess::nullDevice());
+    m_windowManager->start(QStringLiteral("openbox"), {"--sm-disable"});
+    // The window manager is ready once it has claimed the screen.
+    while (clock.elapsed() < 15000) {
+        if (run(QStringLiteral("wmctrl"), {"-m"}, 2000).contains(QStringLiteral("Openbox"))) {
+            m_ready = true;
+            break;
+        }
+        QThread::msleep(100);
+    }
+}
+
+VirtualDesktop::~VirtualDesktop()
+{
+    for (auto *process : {m_windowManager.get(), m_server.get()}) {
+        if (process && process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+            process->waitForFinished(2000);
+        }
+    }
+}
+
+QString VirtualDesktop::run(const QString &program, const QStringList &arguments,
+                            int timeoutMs) const
+{
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString VirtualDesktop::waitForWindow(const QString &title, int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const QString ids = run(QStringLiteral("xdotool"),
+                                {"search", "--onlyvisible", "--name",
+                                 QStringLiteral("^%1$").arg(QRegularExpression::escape(title))},
+                                3000);
+        if (!ids.isEmpty())
+            return ids.split(QLatin1Char('\n')).first();
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+bool VirtualDesktop::isWindowVisible(const QString &title) const
+{
+    return !run(QStringLiteral("xdotool"),
+                {"search", "--onlyvisible", "--name",
+                 QStringLiteral("^%1$").arg(QRegularExpression::escape(title))},
+                3000)
+                .isEmpty();
+}
+
+void VirtualDesktop::closeWindow(const QString &title) const
+{
+    const QString id = waitForWindow(title, 5000);
+    if (!id.isEmpty())
+        run(QStringLiteral("wmctrl"), {"-i", "-c", id});
+}
+
+TornivoProcess::TornivoProcess(const VirtualDesktop &desktop, const QProcessEnvironment &extra)
+{
+    const QString root = m_root.path();
+    for (const char *folder : {"home", "config", "cache", "data", "state", "runtime", "work"})
+        QDir(root).mkpath(QString::fromLatin1(folder));
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner);
+
+    QProcessEnvironment environment = desktop.environment();
+    environment.insert("HOME", root + "/home");
+    environment.insert("XDG_CONFIG_HOME", root + "/config");
+    environment.insert("XDG_CACHE_HOME", root + "/cache");
+    environment.insert("XDG_DATA_HOME", root + "/data");
+    environment.insert("XDG_STATE_HOME", root + "/state");
+    environment.insert("XDG_RUNTIME_DIR", root + "/runtime");
+    for (const QString &key : extra.keys())
+        environment.insert(key, extra.value(key));
+    m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(root + "/work");
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral(TORNIVO_EXECUTABLE_PATH), {});
+}
+
+TornivoProcess::~TornivoProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool TornivoProcess::finished(int timeoutMs)
+{
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+}
+
+QStringList TornivoProcess::writtenFiles() const
+{
+    QStringList written;
+    // The runtime folder is the window system's and Chromium's scratch space for sockets;
+    // it is not the user's and is gone with the session.
+    for (const char *folder : {"home", "config", "cache", "data", "state", "work"}) {
+        QDirIterator it(m_root.path() + QLatin1Char('/') + QLatin1String(folder),
+                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            written << it.next();
+    }
+    return written;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// A virtual X display of its own (24-bit, 1280 x 1024) with a real window manager, for
+// tests that start tornivo as a user would and drive it from outside with xdotool and wmctrl.
+class VirtualDesktop
+{
+public:
+    VirtualDesktop();
+    ~VirtualDesktop();
+
+    bool isReady() const { return m_ready; }
+    QString display() const { return m_display; }
+
+    // Runs a command on this display and returns what it printed (trimmed); empty on failure.
+    QString run(const QString &program, const QStringList &arguments, int timeoutMs = 10000) const;
+    // Waits for a window whose title is exactly `title`; returns its id or an empty string.
+    QString waitForWindow(const QString &title, int timeoutMs = 30000) const;
+    bool isWindowVisible(const QString &title) const;
+    // Asks the window manager to close the window, as its close box does.
+    void closeWindow(const QString &title) const;
+
+    QProcessEnvironment environment() const { return m_environment; }
+
+private:
+    bool m_ready = false;
+    QString m_display;
+    QProcessEnvironment m_environment;
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_windowManager;
+};
+
+// A process of tornivo itself, with HOME, the XDG folders and its working folder in fresh
+// temporary folders, so a test can check that it wrote nothing.
+class TornivoProcess
+{
+public:
+    explicit TornivoProcess(const VirtualDesktop &desktop,
+                            const QProcessEnvironment &extra = QProcessEnvironment());
+    ~TornivoProcess();
+
+    QProcess &process() { return m_process; }
+    bool finished(int timeoutMs);
+    // Every file or folder that appeared under the temporary HOME and working folder.
+    QStringList writtenFiles() const;
+    QString home() const { return m_root.path() + QStringLiteral("/home"); }
+
+private:
+    QTemporaryDir m_root;
+    QProcess m_process;
+};

@@ -1,0 +1,63 @@
+// tornivo started as a program on a desktop with a window manager: its main window, and the
+// end of the program when the window is closed, also during a load, with nothing written.
+#include "desktop.h"
+#include "testmain.h"
+#include "testserver.h"
+
+class ExecutableTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void closingTheAddressPageEndsTheProgram_data();
+    void closingTheAddressPageEndsTheProgram();
+
+private:
+    std::unique_ptr<VirtualDesktop> m_desktop;
+    TestServer m_server;
+};
+
+static const QString MainCaption = QStringLiteral("Раскрутка сайта tornivo v1.04");
+
+void ExecutableTest::initTestCase()
+{
+    m_desktop = std::make_unique<VirtualDesktop>();
+    QVERIFY(m_desktop->isReady());
+    TestServer::Page slow;
+    slow.body = TestServer::framedPage("white", "black");
+    slow.delayMs = 60000; // still loading when the window is closed
+    m_server.serve("/slow", slow);
+}
+
+void ExecutableTest::closingTheAddressPageEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("loading");
+    QTest::newRow("idle") << false;
+    QTest::newRow("while a site loads") << true;
+}
+
+void ExecutableTest::closingTheAddressPageEndsTheProgram()
+{
+    QFETCH(bool, loading);
+    TornivoProcess tornivo(*m_desktop);
+    const QString window = m_desktop->waitForWindow(MainCaption);
+    QVERIFY2(!window.isEmpty(), tornivo.process().readAll().constData());
+
+    if (loading) {
+        m_desktop->run("xdotool", {"windowactivate", "--sync", window});
+        m_desktop->run("xdotool", {"key", "--window", window, "ctrl+a"});
+        m_desktop->run("xdotool", {"type", "--window", window, "--delay", "5",
+                                   m_server.url("/slow").toString()});
+        m_desktop->run("xdotool", {"key", "--window", window, "Return"});
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/slow") == 1, 20000);
+    }
+
+    m_desktop->closeWindow(MainCaption);
+    QVERIFY(tornivo.finished(20000));
+    QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tornivo.process().exitCode(), 0);
+    QCOMPARE(tornivo.writtenFiles(), QStringList());
+}
+
+TORNIVO_TEST_MAIN(ExecutableTest)
+#include "tst_executable.moc"
