@@ -1,0 +1,120 @@
+// A guided tour: runs the real start-up and pages against a small built-in site, takes a
+// picture of every page on the way, and ends. Usage: tornivo_tour [folder]
+#include "app/application.h"
+#include "app/forms.h"
+#include "app/startup.h"
+#include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/form_3d/form_3d.h"
+#include "pages/preview/preview.h"
+#include "pages/theend/theend.h"
+#include "testserver.h"
+
+#include "ui_SDIMAIN.h"
+
+#include <QDir>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+const char *const Site = R"(<!DOCTYPE html>
+<html lang="ru"><head><meta charset="utf-8"><title>Пекарня «Колобок»</title><style>
+body{margin:0;font-family:sans-serif;background:#fdf6e3;color:#3b2f1e}
+header{background:#c0392b;color:#fff;padding:18px 28px}
+header h1{margin:0;font-size:30px} header p{margin:4px 0 0}
+nav{background:#e67e22;padding:8px 28px} nav a{color:#fff;margin-right:18px;font-weight:bold}
+main{display:flex;gap:18px;padding:18px 28px}
+.card{flex:1;background:#fff;border:1px solid #e0d3b8;border-radius:8px;padding:12px}
+.card h2{margin:0 0 6px;font-size:18px;color:#c0392b}
+.bun{width:70px;height:70px;border-radius:50%;background:radial-gradient(#f6c26b,#d9822b);margin:6px auto}
+footer{padding:6px 28px;color:#8a7a5a;font-size:13px}
+</style></head><body>
+<header><h1>Пекарня «Колобок»</h1><p>Свежий хлеб каждое утро с 1998 года</p></header>
+<nav><a href="#">Главная</a><a href="#">Хлеб</a><a href="#">Пироги</a><a href="#">Контакты</a></nav>
+<main>
+<div class="card"><h2>Бородинский</h2><div class="bun"></div>Ржаной, с кориандром.</div>
+<div class="card"><h2>Калач</h2><div class="bun"></div>Пшеничный, на закваске.</div>
+<div class="card"><h2>Пирожки</h2><div class="bun"></div>С капустой, с яблоком, с вишней.</div>
+</main>
+<footer>ул. Печная, 7 · открыто 7:00–20:00</footer>
+</body></html>)";
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+void picture(const QString &folder, const QString &name, const QWidget *page)
+{
+    QTest::qWait(300); // let the last frame reach the screen
+    const QRect frame = page->frameGeometry();
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
+        0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    shot.save(path);
+    std::printf("  %s\n", qPrintable(path));
+}
+
+int tour(const QString &folder)
+{
+    TestServer site;
+    site.serve(QStringLiteral("/"), QByteArray(Site));
+
+    createForms();
+    frmMain->move(Application::desktopCentre(
+        QGuiApplication::primaryScreen()->virtualGeometry().size(), frmMain->outerSize()));
+    frmMain->show();
+    if (!QTest::qWaitForWindowExposed(frmMain))
+        return 1;
+
+    // The address page: the built-in site typed in and loaded.
+    frmMain->ui->url->setText(site.url(QStringLiteral("/")).toString());
+    frmMain->btnNextClick();
+    if (!waitFor([] { return frmMain->Timer1->enabled(); }, 30000))
+        return 1;
+    picture(folder, QStringLiteral("1-address"), frmMain);
+
+    if (!waitFor([] { return frmPreview->isVisible(); }, 10000))
+        return 1;
+    picture(folder, QStringLiteral("2-preview"), frmPreview);
+
+    frmPreview->btnNextClick();
+    frm3D->spinSpeed = 0; // hold the card still for its picture at rest
+    picture(folder, QStringLiteral("3-card-at-rest"), frm3D);
+
+    for (int tick = 0; tick < 100; ++tick) // a hundred seconds of spin-up
+        frm3D->Timer1Timer();
+    QTest::qWait(1500);
+    picture(folder, QStringLiteral("4-card-spinning"), frm3D);
+
+    frm3D->btnNextClick();
+    picture(folder, QStringLiteral("5-farewell"), frmTheEnd);
+    frmTheEnd->btnNextClick();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    prepareProcess();
+    Application app(argc, argv);
+    registerPageFont();
+    app.setTitle(QStringLiteral("tornivo v1.04 - Раскрутка сайта"));
+
+    QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (folder.isEmpty()) {
+        QTemporaryDir made(QDir::temp().filePath(QStringLiteral("tornivo-tour-XXXXXX")));
+        made.setAutoRemove(false);
+        folder = made.path();
+    }
+    QDir().mkpath(folder);
+    std::printf("tornivo tour: pictures of every page in %s\n", qPrintable(folder));
+    const int result = tour(folder);
+    destroyForms();
+    if (result != 0)
+        std::fprintf(stderr, "tornivo tour: a page did not come in time\n");
+    return result;
+}
