@@ -11,6 +11,7 @@ private slots:
     void initTestCase();
     void closingTheAddressPageEndsTheProgram_data();
     void closingTheAddressPageEndsTheProgram();
+    void wholeLoadWritesNothing();
 
 private:
     std::unique_ptr<VirtualDesktop> m_desktop;
@@ -27,6 +28,16 @@ void ExecutableTest::initTestCase()
     slow.body = TestServer::framedPage("white", "black");
     slow.delayMs = 60000; // still loading when the window is closed
     m_server.serve("/slow", slow);
+    m_server.serve("/site", TestServer::framedPage("#2050a0", "#e02020"));
+}
+
+// Types an address into the address page and presses Enter, as a user would.
+static void typeAddress(const VirtualDesktop &desktop, const QString &window, const QUrl &address)
+{
+    desktop.run("xdotool", {"windowactivate", "--sync", window});
+    desktop.run("xdotool", {"key", "--window", window, "ctrl+a"});
+    desktop.run("xdotool", {"type", "--window", window, "--delay", "5", address.toString()});
+    desktop.run("xdotool", {"key", "--window", window, "Return"});
 }
 
 void ExecutableTest::closingTheAddressPageEndsTheProgram_data()
@@ -44,17 +55,30 @@ void ExecutableTest::closingTheAddressPageEndsTheProgram()
     QVERIFY2(!window.isEmpty(), tornivo.process().readAll().constData());
 
     if (loading) {
-        m_desktop->run("xdotool", {"windowactivate", "--sync", window});
-        m_desktop->run("xdotool", {"key", "--window", window, "ctrl+a"});
-        m_desktop->run("xdotool", {"type", "--window", window, "--delay", "5",
-                                   m_server.url("/slow").toString()});
-        m_desktop->run("xdotool", {"key", "--window", window, "Return"});
+        typeAddress(*m_desktop, window, m_server.url("/slow"));
         QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/slow") == 1, 20000);
     }
 
     m_desktop->closeWindow(MainCaption);
     QVERIFY(tornivo.finished(20000));
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tornivo.process().exitCode(), 0);
+    QCOMPARE(tornivo.writtenFiles(), QStringList());
+}
+
+void ExecutableTest::wholeLoadWritesNothing()
+{
+    TornivoProcess tornivo(*m_desktop);
+    const QString window = m_desktop->waitForWindow(MainCaption);
+    QVERIFY(!window.isEmpty());
+    typeAddress(*m_desktop, window, m_server.url("/site"));
+    // One second after the load the preview page replaces the address page.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(MainCaption), 30000);
+    const QString preview = m_desktop->waitForWindow(QStringLiteral("Раскрутка сайта"));
+    QVERIFY(!preview.isEmpty());
+
+    m_desktop->run("wmctrl", {"-i", "-c", preview});
+    QVERIFY(tornivo.finished(20000));
     QCOMPARE(tornivo.process().exitCode(), 0);
     QCOMPARE(tornivo.writtenFiles(), QStringList());
 }

@@ -14,6 +14,7 @@
 #include "ui_theend.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -30,6 +31,7 @@ private slots:
     void errorBoxText_data();
     void errorBoxText();
     void errorBoxShowsEscapedErrorAndLoopGoesOn();
+    void qtsOwnTextsAreRussian();
     void handOffShowsTargetBeforeHidingLeavingPage();
     void handOffFromHiddenPageUsesItsLastPosition();
     void commonFrame_data();
@@ -82,7 +84,7 @@ void ShellTest::errorBoxText()
 
 void ShellTest::errorBoxShowsEscapedErrorAndLoopGoesOn()
 {
-    QString title, text;
+    QString title, text, button;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool afterThrow = false;
     bool nextEventRan = false;
@@ -94,6 +96,7 @@ void ShellTest::errorBoxShowsEscapedErrorAndLoopGoesOn()
             title = box->windowTitle();
             text = box->text();
             icon = box->icon();
+            button = box->button(QMessageBox::Ok)->text();
             box->accept();
         });
         throw Failure(QStringLiteral("Not enough timers available"));
@@ -104,8 +107,20 @@ void ShellTest::errorBoxShowsEscapedErrorAndLoopGoesOn()
     QCOMPARE(title, QStringLiteral("tornivo v1.04 - Раскрутка сайта"));
     QCOMPARE(text, QStringLiteral("Not enough timers available."));
     QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(button, QStringLiteral("OK"));
     QVERIFY(!afterThrow);
     QTRY_VERIFY(nextEventRan);
+}
+
+void ShellTest::qtsOwnTextsAreRussian()
+{
+    std::unique_ptr<QMenu> menu(frmMain->ui->url->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+    QVERIFY(texts.contains(QStringLiteral("Вырезать")));
+    QVERIFY(texts.contains(QStringLiteral("Вставить")));
 }
 
 void ShellTest::handOffShowsTargetBeforeHidingLeavingPage()
