@@ -15,28 +15,35 @@ void copyScreen(const QRect &source, QPixmap &picture, QWidget *standIn)
     if (!screen)
         throw Failure(QStringLiteral("Out of system resources"));
 
-    // grabWindow(0, ...) reads the whole desktop, in coordinates relative to this screen.
-    const QPoint onScreen = source.topLeft() - screen->geometry().topLeft();
-    QPixmap pixels = screen->grabWindow(0, onScreen.x(), onScreen.y(), source.width(),
-                                        source.height());
-    QPoint offset(std::max(0, -onScreen.x()), std::max(0, -onScreen.y()));
-    if (pixels.isNull() && standIn) {
-        pixels = standIn->grab();
-        offset = {};
+    // Only the part of the rectangle that lies on the desktop can be read; the rest of the
+    // picture is white.
+    const QRect onDesktop = source & screen->virtualGeometry();
+    QPixmap pixels;
+    QPoint offset = onDesktop.topLeft() - source.topLeft();
+    if (!onDesktop.isEmpty()) {
+        // grabWindow(0, ...) reads the whole desktop, in coordinates relative to this screen.
+        const QPoint from = onDesktop.topLeft() - screen->geometry().topLeft();
+        pixels = screen->grabWindow(0, from.x(), from.y(), onDesktop.width(), onDesktop.height());
+        if (pixels.isNull() && standIn) {
+            pixels = standIn->grab();
+            offset = {};
+        }
+        if (pixels.isNull())
+            throw Failure(QStringLiteral("Out of system resources"));
     }
-    if (pixels.isNull())
-        throw Failure(QStringLiteral("Out of system resources"));
 
-    const qreal ratio = pixels.devicePixelRatio();
-    const QSize size = (QSizeF(source.size()) * ratio).toSize();
+    const qreal ratio = pixels.isNull() ? screen->devicePixelRatio() : pixels.devicePixelRatio();
+    const QSize size = (QSizeF(source.size()) * ratio).toSize(); // physical pixels
     if (picture.isNull() || picture.size() != size) {
         picture = QPixmap(size);
         picture.fill(Qt::white);
     }
-    pixels.setDevicePixelRatio(1.0);
     QPainter painter(&picture);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (pixels.size() != size) // part of the rectangle lies off the screen: white there
+    if (pixels.size() != size)
         painter.fillRect(picture.rect(), Qt::white);
-    painter.drawPixmap(offset * ratio, pixels);
+    if (!pixels.isNull()) {
+        pixels.setDevicePixelRatio(1.0);
+        painter.drawPixmap(offset * ratio, pixels);
+    }
 }

@@ -27,6 +27,7 @@ private slots:
     void severalCompletionsGiveOneCaptureAfterTheFirst();
     void previewTakesAddressPagePosition();
     void backEnablesContinueAndKeepsTheSite();
+    void partOffTheScreenIsWhite();
 
 private:
     void load(const QString &path);
@@ -172,6 +173,24 @@ void CaptureTest::backEnablesContinueAndKeepsTheSite()
     QCOMPARE(frmMain->ui->url->text(), address);
     QCOMPARE(frmMain->ui->WebBrowser1->url(), site);
     QTRY_COMPARE(frmMain->pos(), QPoint(200, 100));
+}
+
+void CaptureTest::partOffTheScreenIsWhite()
+{
+    load("/red-on-blue");
+    frmPreview->btnPrevClick();
+    frmMain->move(-200, 100); // the browser's left 193 columns lie off the screen
+    QTRY_COMPARE(frmMain->pos(), QPoint(-200, 100));
+    QTest::qWait(300);
+    frmMain->WebBrowser1DocumentComplete();
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
+    const QImage image = picture();
+    QCOMPARE(image.size(), QSize(720, 432));
+    QCOMPARE(image.pixel(0, 200), qRgb(255, 255, 255));
+    QCOMPARE(image.pixel(192, 200), qRgb(255, 255, 255));
+    QCOMPARE(image.pixel(193, 200), qRgb(0x20, 0x50, 0xa0));
+    QCOMPARE(image.pixel(719, 200), qRgb(0xe0, 0x20, 0x20));
+    frmPreview->move(100, 100);
 }
 
 TORNIVO_TEST_MAIN(CaptureTest)
