@@ -1,6 +1,7 @@
 #include "platform/richedit.h"
 
 #include <QContextMenuEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSyntaxHighlighter>
@@ -80,7 +81,9 @@ void RichEdit::mousePressEvent(QMouseEvent *event)
 {
     m_press.reset();
     const Qt::MouseButton button = event->button();
-    if (button == Qt::LeftButton || button == Qt::RightButton) {
+    // A press while another button is held makes no click, whichever is released first.
+    const bool alone = event->buttons() == button;
+    if (alone && (button == Qt::LeftButton || button == Qt::RightButton)) {
         if (const std::optional<LinkRange> link = linkAt(event->position().toPoint()))
             m_press = Press{*link, button};
     }
@@ -112,6 +115,14 @@ void RichEdit::contextMenuEvent(QContextMenuEvent *event)
         return;
     }
     QTextEdit::contextMenuEvent(event);
+}
+
+void RichEdit::insertFromMimeData(const QMimeData *source)
+{
+    // Qt 6.4 reads the first format without asking whether there is one, so pasting an empty
+    // clipboard, or a middle click while no program holds a selection, would crash.
+    if (source && !source->formats().isEmpty())
+        QTextEdit::insertFromMimeData(source);
 }
 
 void RichEdit::updateCursorShape(QPoint viewportPos)
