@@ -260,6 +260,8 @@ void FarewellTest::mouse_data()
         << click(Left, pointAt(m_view, 18, u"example.", 7)) << QList<QUrl>{};
     QTest::newRow("right of the line's end")
         << click(Left, {m_view->viewport()->width() - 4, first.y()}) << QList<QUrl>{};
+    QTest::newRow("below the last line")
+        << click(Left, {host.x(), m_view->viewport()->height() - 4}) << QList<QUrl>{};
     QTest::newRow("plain text") << click(Left, plain) << QList<QUrl>{};
 }
 
