@@ -41,7 +41,7 @@ private:
 RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
 {
     viewport()->setMouseTracking(true);
-    new LinkHighlighter(this);
+    m_highlighter = new LinkHighlighter(this);
 }
 
 std::optional<LinkRange> RichEdit::linkAt(QPoint viewportPos) const
@@ -123,6 +123,14 @@ void RichEdit::insertFromMimeData(const QMimeData *source)
     // clipboard, or a middle click while no program holds a selection, would crash.
     if (source && !source->formats().isEmpty())
         QTextEdit::insertFromMimeData(source);
+}
+
+void RichEdit::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    // Links take their colour from the palette.
+    if (event->type() == QEvent::PaletteChange)
+        m_highlighter->rehighlight();
 }
 
 void RichEdit::updateCursorShape(QPoint viewportPos)

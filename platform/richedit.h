@@ -5,6 +5,8 @@
 #include <QTextEdit>
 #include <optional>
 
+class QSyntaxHighlighter;
+
 // An editable rich-text view that finds the web addresses in its text by itself (again after
 // every change, typed or pasted), shows them as links and reports clicks on them.
 //
@@ -31,6 +33,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void updateCursorShape(QPoint viewportPos);
@@ -41,4 +44,5 @@ private:
         Qt::MouseButton button = Qt::NoButton;
     };
     std::optional<Press> m_press;
+    QSyntaxHighlighter *m_highlighter = nullptr;
 };
