@@ -121,8 +121,9 @@ QList<LinkRange> findLinks(QStringView text)
         const qsizetype linkEnd = trimmedEnd(text, bodyStart, end);
         if (hasLetterOrNumber(text.sliced(bodyStart, linkEnd - bodyStart)))
             links.append({i, linkEnd - i});
-        // Nothing up to the end of this run can begin another address: a failed candidate
-        // has no letter after its beginning, and every beginning holds letters.
+        // Nothing up to the end of this run can begin another address: a link takes all of it
+        // but the trailing marks, and a failed candidate has no letter after its beginning,
+        // while every beginning holds letters.
         i = end;
     }
     return links;
