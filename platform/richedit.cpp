@@ -1,0 +1,139 @@
+#include "platform/richedit.h"
+
+#include <QContextMenuEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+
+// Underlines the links of each paragraph in the view's link colour. A link never spans
+// paragraphs: the paragraph break ends an address like any white space.
+class LinkHighlighter : public QSyntaxHighlighter
+{
+public:
+    explicit LinkHighlighter(QTextEdit *view) : QSyntaxHighlighter(view->document()), m_view(view)
+    {
+    }
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        const QList<LinkRange> links = findLinks(text);
+        if (links.isEmpty())
+            return;
+        QTextCharFormat look;
+        look.setForeground(m_view->palette().link());
+        look.setFontUnderline(true);
+        for (const LinkRange &link : links)
+            setFormat(int(link.start), int(link.length), look);
+    }
+
+private:
+    QTextEdit *m_view;
+};
+
+} // namespace
+
+RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
+{
+    viewport()->setMouseTracking(true);
+    m_highlighter = new LinkHighlighter(this);
+}
+
+std::optional<LinkRange> RichEdit::linkAt(QPoint viewportPos) const
+{
+    // cursorForPosition() gives the nearest position even beside or below the text; a link is
+    // hit only where one of its characters is drawn.
+    const QTextBlock block = cursorForPosition(viewportPos).block();
+    const QTextLayout *layout = block.layout();
+    if (!layout)
+        return std::nullopt;
+    const QPointF inDocument = QPointF(viewportPos) + QPointF(horizontalScrollBar()->value(),
+                                                              verticalScrollBar()->value());
+    const QPointF inBlock = inDocument - layout->position();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (!line.naturalTextRect().contains(inBlock))
+            continue;
+        const int character = line.xToCursor(inBlock.x(), QTextLine::CursorOnCharacter);
+        for (const LinkRange &link : findLinks(block.text())) {
+            if (link.contains(character))
+                return LinkRange{block.position() + link.start, link.length};
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString RichEdit::linkText(LinkRange link) const
+{
+    QTextCursor cursor(document());
+    cursor.setPosition(int(link.start));
+    cursor.setPosition(int(link.end()), QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+void RichEdit::mousePressEvent(QMouseEvent *event)
+{
+    m_press.reset();
+    const Qt::MouseButton button = event->button();
+    // A press while another button is held makes no click, whichever is released first.
+    const bool alone = event->buttons() == button;
+    if (alone && (button == Qt::LeftButton || button == Qt::RightButton)) {
+        if (const std::optional<LinkRange> link = linkAt(event->position().toPoint()))
+            m_press = Press{*link, button};
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void RichEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseMoveEvent(event);
+    updateCursorShape(event->position().toPoint());
+}
+
+void RichEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    const std::optional<Press> press = std::exchange(m_press, std::nullopt);
+    QTextEdit::mouseReleaseEvent(event);
+    if (!press || press->button != event->button())
+        return;
+    const std::optional<LinkRange> link = linkAt(event->position().toPoint());
+    if (link && *link == press->link)
+        emit urlClick(linkText(*link), event->button());
+}
+
+void RichEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A right-click on a link opens it; the editing menu is for the rest of the text.
+    if (event->reason() == QContextMenuEvent::Mouse && linkAt(event->pos())) {
+        event->accept();
+        return;
+    }
+    QTextEdit::contextMenuEvent(event);
+}
+
+void RichEdit::insertFromMimeData(const QMimeData *source)
+{
+    // Qt 6.4 reads the first format without asking whether there is one, so pasting an empty
+    // clipboard, or a middle click while no program holds a selection, would crash.
+    if (source && !source->formats().isEmpty())
+        QTextEdit::insertFromMimeData(source);
+}
+
+void RichEdit::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    // Links take their colour from the palette.
+    if (event->type() == QEvent::PaletteChange)
+        m_highlighter->rehighlight();
+}
+
+void RichEdit::updateCursorShape(QPoint viewportPos)
+{
+    viewport()->setCursor(linkAt(viewportPos) ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/linkfinder.h"
+
+#include <QTextEdit>
+#include <optional>
+
+class QSyntaxHighlighter;
+
+// An editable rich-text view that finds the web addresses in its text by itself (again after
+// every change, typed or pasted), shows them as links and reports clicks on them.
+//
+// A link's look comes from its text alone, through a syntax highlighter: nothing is stored in
+// the document, so text typed next to a link never becomes part of it unless it makes the
+// address longer.
+class RichEdit : public QTextEdit
+{
+    Q_OBJECT
+public:
+    explicit RichEdit(QWidget *parent = nullptr);
+
+    // The link under a point of the viewport, as a range of the whole document's text.
+    std::optional<LinkRange> linkAt(QPoint viewportPos) const;
+    QString linkText(LinkRange link) const;
+
+signals:
+    // The left or the right button was pressed and released on the same link.
+    void urlClick(const QString &text, Qt::MouseButton button);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void updateCursorShape(QPoint viewportPos);
+
+    struct Press
+    {
+        LinkRange link;
+        Qt::MouseButton button = Qt::NoButton;
+    };
+    std::optional<Press> m_press;
+    QSyntaxHighlighter *m_highlighter = nullptr;
+};
