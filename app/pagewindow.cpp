@@ -20,6 +20,8 @@ QSize scaled(QSize size, qreal factor)
 
 } // namespace
 
+QSize PageWindow::s_frame;
+
 PageWindow::PageWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint)
@@ -62,7 +64,7 @@ void PageWindow::finishLayout()
     m_scale = qreal(textHeight()) / DesignedTextHeight;
     if (m_scale != 1.0)
         scaleLayout(this, m_scale);
-    setFixedSize(scaled(DesignedClientSize, m_scale));
+    setFixedSize(s_frame.isValid() ? outerSize() - s_frame : scaled(DesignedClientSize, m_scale));
 }
 
 void PageWindow::fitWidthToText(QLabel *label)
@@ -102,14 +104,18 @@ void PageWindow::scaleLayout(QWidget *page, qreal factor)
 
 void PageWindow::fitClientToFrame()
 {
-    // Where the window system draws a thicker frame or caption than the designed 3 and 19
-    // pixels, the outer size stays put and the client area gives up the difference.
+    // The outer size is what stays fixed: the client area is whatever the window manager's
+    // frame leaves of it, more or less than the designed 3-pixel border and 19-pixel caption.
+    // All pages wear the same frame, so the first page to learn it tells the others, before
+    // they are first shown. Without a window manager there is no frame and the layout stays
+    // as designed.
     const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize designed = scaled(DesignedClientSize, m_scale);
-    const QSize client(std::min(designed.width(), outerSize().width() - frame.width()),
-                       std::min(designed.height(), outerSize().height() - frame.height()));
-    if (client != size())
-        setFixedSize(client);
+    if (frame.isNull() || frame == s_frame)
+        return;
+    s_frame = frame;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *page = qobject_cast<PageWindow *>(window))
+            page->setFixedSize(page->outerSize() - s_frame);
 }
 
 bool PageWindow::event(QEvent *event)

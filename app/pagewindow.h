@@ -48,4 +48,5 @@ private:
     void fitClientToFrame();
 
     qreal m_scale = 1.0;
+    static QSize s_frame; // the window manager's frame, once known
 };
