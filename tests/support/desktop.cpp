@@ -83,8 +83,11 @@ QString VirtualDesktop::waitForWindow(const QString &title, int timeoutMs) const
                                 {"search", "--onlyvisible", "--name",
                                  QStringLiteral("^%1$").arg(QRegularExpression::escape(title))},
                                 3000);
-        if (!ids.isEmpty())
-            return ids.split(QLatin1Char('\n')).first();
+        // Only a window the window manager has taken on (framed it) answers to it.
+        const QString id = ids.split(QLatin1Char('\n')).first();
+        if (!id.isEmpty() &&
+            run(QStringLiteral("xprop"), {"-id", id, "_NET_FRAME_EXTENTS"}).contains('='))
+            return id;
         QThread::msleep(100);
     }
     return {};
@@ -104,6 +107,45 @@ void VirtualDesktop::closeWindow(const QString &title) const
     const QString id = waitForWindow(title, 5000);
     if (!id.isEmpty())
         run(QStringLiteral("wmctrl"), {"-i", "-c", id});
+}
+
+QRect VirtualDesktop::clientGeometry(const QString &id) const
+{
+    const QString info = run(QStringLiteral("xwininfo"), {"-id", id});
+    const auto field = [&info](const char *name) {
+        const QRegularExpression pattern(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
+        return pattern.match(info).captured(1).toInt();
+    };
+    return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+            field("Height")};
+}
+
+QRect VirtualDesktop::outerGeometry(const QString &id) const
+{
+    const QRect client = clientGeometry(id);
+    // _NET_FRAME_EXTENTS: left, right, top, bottom.
+    const QString extents = run(QStringLiteral("xprop"), {"-id", id, "_NET_FRAME_EXTENTS"});
+    const QStringList numbers = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    if (numbers.size() != 4)
+        return client;
+    return client.adjusted(-numbers[0].trimmed().toInt(), -numbers[2].trimmed().toInt(),
+                           numbers[1].trimmed().toInt(), numbers[3].trimmed().toInt());
+}
+
+void VirtualDesktop::click(const QString &id, QPoint point) const
+{
+    run(QStringLiteral("xdotool"), {"mousemove", "--window", id, QString::number(point.x()),
+                                    QString::number(point.y()), "click", "1"});
+}
+
+QImage VirtualDesktop::screenshot(const QString &id) const
+{
+    QProcess import;
+    import.setProcessEnvironment(m_environment);
+    import.start(QStringLiteral("import"), {"-window", id, "png:-"});
+    if (!import.waitForFinished(20000))
+        return {};
+    return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }
 
 TornivoProcess::TornivoProcess(const VirtualDesktop &desktop, const QProcessEnvironment &extra)
@@ -155,4 +197,26 @@ QStringList TornivoProcess::writtenFiles() const
             written << it.next();
     }
     return written;
+}
+
+QList<qint64> TornivoProcess::browserProcesses() const
+{
+    // They are told apart from other runs' by the temporary HOME they inherited.
+    const QByteArray home = "HOME=" + this->home().toLocal8Bit();
+    QList<qint64> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!command.open(QIODevice::ReadOnly) || !environment.open(QIODevice::ReadOnly))
+            continue;
+        if (!command.readAll().contains("QtWebEngineProcess"))
+            continue;
+        if (environment.readAll().split('\0').contains(home))
+            found << pid;
+    }
+    return found;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -24,6 +26,14 @@ public:
     bool isWindowVisible(const QString &title) const;
     // Asks the window manager to close the window, as its close box does.
     void closeWindow(const QString &title) const;
+    // A window's client area on the screen, and its outer rectangle: the client area and
+    // the frame around it.
+    QRect clientGeometry(const QString &id) const;
+    QRect outerGeometry(const QString &id) const;
+    // A left click at a point of a window's client area.
+    void click(const QString &id, QPoint point) const;
+    // What the screen shows of a window's client area.
+    QImage screenshot(const QString &id) const;
 
     QProcessEnvironment environment() const { return m_environment; }
 
@@ -49,6 +59,8 @@ public:
     // Every file or folder that appeared under the temporary HOME and working folder.
     QStringList writtenFiles() const;
     QString home() const { return m_root.path() + QStringLiteral("/home"); }
+    // Browser engine processes of this run still alive (after the program ended: left behind).
+    QList<qint64> browserProcesses() const;
 
 private:
     QTemporaryDir m_root;
