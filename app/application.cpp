@@ -48,8 +48,8 @@ int Application::run()
     if (m_mainWindow) {
         const QScreen *screen = primaryScreen();
         if (screen)
-            m_mainWindow->move(desktopCentre(screen->virtualGeometry().size(),
-                                             m_mainWindow->outerSize()));
+            m_mainWindow->move(
+                desktopCentre(screen->virtualGeometry().size(), m_mainWindow->outerSize()));
         m_mainWindow->show();
     }
     return exec();

@@ -14,7 +14,10 @@ class Application : public QApplication
 public:
     Application(int &argc, char **argv);
 
-    static Application *instance() { return qobject_cast<Application *>(QCoreApplication::instance()); }
+    static Application *instance()
+    {
+        return qobject_cast<Application *>(QCoreApplication::instance());
+    }
 
     QString title() const { return m_title; }
     void setTitle(const QString &title) { m_title = title; }

@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
 #include <QStatusBar>
 
 namespace {
@@ -16,7 +16,6 @@ QSize scaled(QSize size, qreal factor)
 {
     return {qRound(size.width() * factor), qRound(size.height() * factor)};
 }
-
 
 } // namespace
 
@@ -85,10 +84,9 @@ void PageWindow::scaleLayout(QWidget *page, qreal factor)
             child->setMinimumSize(scaled(child->minimumSize(), factor));
         if (child->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) {
             const QSize max = child->maximumSize();
-            child->setMaximumSize(max.width() == QWIDGETSIZE_MAX ? max.width()
-                                                                 : qRound(max.width() * factor),
-                                  max.height() == QWIDGETSIZE_MAX ? max.height()
-                                                                  : qRound(max.height() * factor));
+            child->setMaximumSize(
+                max.width() == QWIDGETSIZE_MAX ? max.width() : qRound(max.width() * factor),
+                max.height() == QWIDGETSIZE_MAX ? max.height() : qRound(max.height() * factor));
         }
         child->setContentsMargins(scaleMargins(child->contentsMargins()));
         if (child->layout())

@@ -9,7 +9,7 @@ run_packages=(
     libqt6opengl6-dev qt6-webengine-dev qt6-translations-l10n
     libgl-dev libgl1-mesa-dri libglx-mesa0
     fonts-wine
-    xvfb xauth qt6-wayland
+    xvfb xauth qt6-wayland libxcb1-dev
 )
 test_packages=(openbox xdotool wmctrl imagemagick x11-utils procps)
 sanitizer_packages=(clang libclang-rt-14-dev)

@@ -100,8 +100,10 @@ void AddressPageTest::enterPressesContinueOnlyWhenEnabled_data()
     QTest::newRow("in the box, enabled") << good << false << none << true;
     QTest::newRow("in the box, disabled") << "http://a" << false << none << false;
     QTest::newRow("on Continue") << good << true << none << true;
-    QTest::newRow("with Ctrl") << good << false << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
-    QTest::newRow("with Shift") << good << false << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    QTest::newRow("with Ctrl") << good << false << Qt::KeyboardModifiers(Qt::ControlModifier)
+                               << false;
+    QTest::newRow("with Shift") << good << false << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                << false;
 }
 
 void AddressPageTest::enterPressesContinueOnlyWhenEnabled()

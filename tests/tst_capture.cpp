@@ -92,7 +92,8 @@ void CaptureTest::pictureIsTheScreenUnderTheBrowser()
 
     // The preview shows it at natural size from its top-left corner.
     const QImage shown = frmPreview->ui->Image1->grab().toImage();
-    QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
+             image.convertToFormat(QImage::Format_RGB32));
 }
 
 void CaptureTest::secondLoadReplacesEveryPixel()

@@ -95,8 +95,8 @@ QString EndToEndTest::startAndLoad(TornivoProcess &tornivo)
     }
     m_desktop->run("xdotool", {"windowactivate", "--sync", main});
     m_desktop->run("xdotool", {"key", "--window", main, "ctrl+a"});
-    m_desktop->run("xdotool", {"type", "--window", main, "--delay", "5",
-                               m_server.url("/site").toString()});
+    m_desktop->run("xdotool",
+                   {"type", "--window", main, "--delay", "5", m_server.url("/site").toString()});
     m_desktop->run("xdotool", {"key", "--window", main, "Return"});
     if (!QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(MainCaption); }, 30000))
         return {};

@@ -24,8 +24,8 @@ void InstallTest::installsProgramIconAndDesktopEntry()
     const QFileInfo program(prefix.filePath("bin/tornivo"));
     QVERIFY(program.isExecutable());
     for (const char *size : {"16x16", "32x32"}) {
-        const QImage icon(prefix.filePath(QStringLiteral("share/icons/hicolor/%1/apps/tornivo.png")
-                                              .arg(QLatin1String(size))));
+        const QImage icon(prefix.filePath(
+            QStringLiteral("share/icons/hicolor/%1/apps/tornivo.png").arg(QLatin1String(size))));
         QVERIFY(!icon.isNull());
         QCOMPARE(QStringLiteral("%1x%2").arg(icon.width()).arg(icon.height()), QLatin1String(size));
         QVERIFY(icon.colorCount() <= 16);

@@ -65,14 +65,21 @@ void ShellTest::errorBoxText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("text");
-    QTest::newRow("letter") << "Not enough timers available" << "Not enough timers available.";
-    QTest::newRow("full stop kept") << "Done." << "Done.";
-    QTest::newRow("comma is below the full stop") << "a," << "a,";
-    QTest::newRow("exclamation is below") << "Oops!" << "Oops!";
-    QTest::newRow("slash is above") << "a/" << "a/.";
-    QTest::newRow("digit is above") << "code 5" << "code 5.";
+    QTest::newRow("letter") << "Not enough timers available"
+                            << "Not enough timers available.";
+    QTest::newRow("full stop kept") << "Done."
+                                    << "Done.";
+    QTest::newRow("comma is below the full stop") << "a,"
+                                                  << "a,";
+    QTest::newRow("exclamation is below") << "Oops!"
+                                          << "Oops!";
+    QTest::newRow("slash is above") << "a/"
+                                    << "a/.";
+    QTest::newRow("digit is above") << "code 5"
+                                    << "code 5.";
     QTest::newRow("Cyrillic") << QStringLiteral("Ошибка") << QStringLiteral("Ошибка.");
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void ShellTest::errorBoxText()
@@ -237,8 +244,8 @@ void ShellTest::buttons_data()
                              << QRect() << QPoint(7, 6);
     QTest::newRow("preview") << 1 << QStringLiteral("Раскрутить >>") << QRect(616, 29, 111, 25)
                              << back << QPoint(48, 6);
-    QTest::newRow("scene") << 2 << QStringLiteral("Завершить >>") << QRect(616, 29, 111, 25)
-                           << back << QPoint(48, 6);
+    QTest::newRow("scene") << 2 << QStringLiteral("Завершить >>") << QRect(616, 29, 111, 25) << back
+                           << QPoint(48, 6);
     QTest::newRow("farewell") << 3 << QStringLiteral("&Выход") << QRect(616, 29, 111, 25) << back
                               << QPoint();
 }

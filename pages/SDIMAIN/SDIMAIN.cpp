@@ -59,8 +59,8 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            const auto held = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
-                                                  Qt::AltModifier);
+            const auto held =
+                key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
             if (!held && ui->btnNext->isEnabled())
                 ui->btnNext->click();
             return true;
@@ -83,7 +83,8 @@ void TfrmMain::btnNextClick()
 
 void TfrmMain::WebBrowser1ProgressChange(int Progress, int ProgressMax)
 {
-    ui->StatusBar->showMessage(QStringLiteral("Загрузка документа: %1/%2").arg(Progress).arg(ProgressMax));
+    ui->StatusBar->showMessage(
+        QStringLiteral("Загрузка документа: %1/%2").arg(Progress).arg(ProgressMax));
     repaint();
 }
 

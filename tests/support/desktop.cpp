@@ -21,8 +21,8 @@ VirtualDesktop::VirtualDesktop() : m_environment(QProcessEnvironment::systemEnvi
     m_server = std::make_unique<QProcess>();
     m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server->setStandardOutputFile(QProcess::nullDevice());
-    m_server->start(QStringLiteral("Xvfb"), {m_display, "-screen", "0", "1280x1024x24",
-                                              "-nolisten", "tcp", "-noreset"});
+    m_server->start(QStringLiteral("Xvfb"),
+                    {m_display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
     QElapsedTimer clock;
     clock.start();
     while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
@@ -113,7 +113,8 @@ QRect VirtualDesktop::clientGeometry(const QString &id) const
 {
     const QString info = run(QStringLiteral("xwininfo"), {"-id", id});
     const auto field = [&info](const char *name) {
-        const QRegularExpression pattern(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
+        const QRegularExpression pattern(
+            QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
         return pattern.match(info).captured(1).toInt();
     };
     return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
@@ -153,8 +154,8 @@ TornivoProcess::TornivoProcess(const VirtualDesktop &desktop, const QProcessEnvi
     const QString root = m_root.path();
     for (const char *folder : {"home", "config", "cache", "data", "state", "runtime", "work"})
         QDir(root).mkpath(QString::fromLatin1(folder));
-    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                 QFileDevice::ExeOwner);
+    QFile::setPermissions(root + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QProcessEnvironment environment = desktop.environment();
     environment.insert("HOME", root + "/home");

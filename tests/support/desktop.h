@@ -2,8 +2,8 @@
 
 #include <QImage>
 #include <QProcess>
-#include <QRect>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
