@@ -7,7 +7,8 @@ ContentPanel::ContentPanel(QWidget *parent) : QFrame(parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(BevelWidth);
-    const int inset = BorderWidth + BevelWidth;
+    // The contents margins hold all three: outer bevel, border and inner bevel.
+    const int inset = BevelWidth + BorderWidth + BevelWidth;
     setContentsMargins(inset, inset, inset, inset);
 }
 
