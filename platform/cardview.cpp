@@ -11,31 +11,38 @@
 
 #include <functional>
 
-namespace {
-
-// A native window that reports its exposure; everything else is the view's.
-class Surface : public QWindow
+// A native window that reports when it may be drawn on; everything else is the view's.
+class CardView::Surface : public QWindow
 {
 public:
-    explicit Surface(std::function<void(bool)> onExposure) : m_onExposure(std::move(onExposure))
+    explicit Surface(std::function<void()> onChange) : m_onChange(std::move(onChange))
     {
         setSurfaceType(QSurface::OpenGLSurface);
         // Clicks go to the page beneath, as on any other part of the content panel.
         setFlag(Qt::WindowTransparentForInput);
+        // Hiding takes effect at once, not when the window system confirms it: a frame
+        // drawn into a window just hidden can stall for a good part of a second.
+        connect(this, &QWindow::visibleChanged, this, [this] { m_onChange(); });
     }
 
+    bool isDrawable() const { return isVisible() && isExposed(); }
+
 protected:
-    void exposeEvent(QExposeEvent *) override { m_onExposure(isExposed()); }
+    void exposeEvent(QExposeEvent *) override { m_onChange(); }
 
 private:
-    std::function<void(bool)> m_onExposure;
+    std::function<void()> m_onChange;
 };
-
-} // namespace
 
 CardView::CardView(QWidget *parent) : QWidget(parent)
 {
-    m_surface = new Surface([this](bool exposed) { emit exposedChanged(exposed); });
+    m_surface = new Surface([this] {
+        const bool exposed = isExposed();
+        if (exposed != m_exposed) {
+            m_exposed = exposed;
+            emit exposedChanged(exposed);
+        }
+    });
     QWidget *container = QWidget::createWindowContainer(m_surface, this);
     container->setFocusPolicy(Qt::NoFocus);
     auto *layout = new QVBoxLayout(this);
@@ -72,7 +79,7 @@ void CardView::setScene(const QList<const ScenePlane *> &planes, const SceneCame
 
 bool CardView::isExposed() const
 {
-    return m_surface->isExposed();
+    return m_surface->isDrawable();
 }
 
 QSize CardView::pixelSize() const

@@ -10,7 +10,6 @@
 
 class CardRenderer;
 class QOpenGLContext;
-class QWindow;
 
 // The 3D view of the card. It draws straight into a native OpenGL window of its own when told
 // to, not through the widget compositor or Qt's update timer, so frames come as fast as the
@@ -25,7 +24,7 @@ public:
     // The planes, drawn in this order, and the camera; the view does not own them.
     void setScene(const QList<const ScenePlane *> &planes, const SceneCamera *camera);
 
-    // Whether frames drawn now reach the screen.
+    // Whether frames drawn now reach the screen: shown and exposed.
     bool isExposed() const;
     // Draws a frame and shows it, when the view is exposed.
     void drawFrame();
@@ -40,12 +39,15 @@ signals:
     void frameSwapped();
 
 private:
+    class Surface;
+
     bool render();
     QSize pixelSize() const;
 
-    QWindow *m_surface = nullptr;
+    Surface *m_surface = nullptr;
     QOpenGLContext *m_context = nullptr;
     std::unique_ptr<CardRenderer> m_renderer;
     QList<const ScenePlane *> m_planes;
     const SceneCamera *m_camera = nullptr;
+    bool m_exposed = false;
 };

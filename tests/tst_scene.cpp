@@ -146,6 +146,7 @@ private slots:
         QVERIFY(frm3D->Timer1->enabled());
         QCOMPARE(frm3D->ui->Label1->text(), Initial);
         QCOMPARE(frm3D->ui->Label1->geometry(), QRect(48, 6, 649, 13));
+        QCOMPARE(QRect(view()->mapTo(frm3D, QPoint(0, 0)), view()->size()), QRect(7, 7, 720, 432));
         QCOMPARE(frm3D->pos(), frmPreview->pos());
         QVERIFY(frm3D->isVisible() && !frmPreview->isVisible());
     }
@@ -232,6 +233,8 @@ private slots:
         promote();
         frm3D->spinSpeed = 100;
         QTest::mouseClick(frm3D->ui->btnPrev, Qt::LeftButton);
+        // Stepping here brings the card up to this moment, whenever the last frame was.
+        frm3D->GLCadencer1->step();
         const double before = cardAngle();
         QElapsedTimer hidden;
         hidden.start();
@@ -243,9 +246,10 @@ private slots:
         shown.start();
         QTest::mouseClick(frmPreview->ui->btnNext, Qt::LeftButton); // speed 30 from here on
         QTRY_VERIFY(!frames.isEmpty());
+        frm3D->GLCadencer1->step();
         const double turned = std::fmod(cardAngle() - before + 360, 360);
         const double expected = 100 * hiddenMs / 1000.0 + 30 * shown.elapsed() / 1000.0;
-        QVERIFY2(qAbs(turned - expected) < 5,
+        QVERIFY2(qAbs(turned - expected) < 2,
                  qPrintable(QStringLiteral("turned %1, expected %2").arg(turned).arg(expected)));
     }
 
