@@ -12,7 +12,7 @@ class CardView;
 // Steps the scene from its creation to the end of the program, each step reporting the real
 // time since the previous one. While its view is on the screen it steps and draws one frame
 // after another, letting the event loop run between them. While the view is hidden it draws
-// nothing and steps only before each event the application handles and a few times a second,
+// nothing and steps only before each event the application handles and ten times a second,
 // so no processor is kept busy, yet every speed a handler sets applies from that handler on,
 // as it would with continuous stepping.
 class FrameDriver : public QObject

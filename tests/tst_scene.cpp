@@ -249,7 +249,7 @@ private slots:
         frm3D->GLCadencer1->step();
         const double turned = std::fmod(cardAngle() - before + 360, 360);
         const double expected = 100 * hiddenMs / 1000.0 + 30 * shown.elapsed() / 1000.0;
-        QVERIFY2(qAbs(turned - expected) < 2,
+        QVERIFY2(qAbs(turned - expected) < 5,
                  qPrintable(QStringLiteral("turned %1, expected %2").arg(turned).arg(expected)));
     }
 

@@ -24,7 +24,12 @@ Tfrm3D::Tfrm3D() : ui(std::make_unique<Ui::Tfrm3D>())
     connect(this, &PageWindow::closing, this, &Tfrm3D::FormClose);
 }
 
-Tfrm3D::~Tfrm3D() = default;
+Tfrm3D::~Tfrm3D()
+{
+    // The driver steps before every event while the page is hidden; it must not turn the
+    // planes once they are gone, while the page's children are still being taken down.
+    delete GLCadencer1;
+}
 
 void Tfrm3D::btnNextClick()
 {
