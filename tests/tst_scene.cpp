@@ -27,14 +27,16 @@ using Quadrants = std::array<QColor, 4>; // top left, top right, bottom left, bo
 const Quadrants Primary = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
 const Quadrants Secondary = {Qt::cyan, Qt::magenta, Qt::black, QColor(255, 128, 0)};
 
-QPixmap quadrantPicture(const Quadrants &colours)
+QPixmap quadrantPicture(const Quadrants &colours, QSize size = {720, 432})
 {
-    QPixmap picture(720, 432);
+    QPixmap picture(size);
     QPainter painter(&picture);
-    painter.fillRect(0, 0, 360, 216, colours[0]);
-    painter.fillRect(360, 0, 360, 216, colours[1]);
-    painter.fillRect(0, 216, 360, 216, colours[2]);
-    painter.fillRect(360, 216, 360, 216, colours[3]);
+    const int w = size.width() / 2;
+    const int h = size.height() / 2;
+    painter.fillRect(0, 0, w, h, colours[0]);
+    painter.fillRect(w, 0, size.width() - w, h, colours[1]);
+    painter.fillRect(0, h, w, size.height() - h, colours[2]);
+    painter.fillRect(w, h, size.width() - w, size.height() - h, colours[3]);
     return picture;
 }
 
@@ -304,6 +306,29 @@ private slots:
         // At speed 0 the driver's frames do not move the card.
         QTest::qWait(50);
         QCOMPARE(view()->grabFramebuffer(), frame);
+    }
+
+    void pictureOfAnySizeFillsTheFace_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("rows not a multiple of four bytes") << QSize(721, 433);
+        QTest::newRow("other proportions") << QSize(300, 500);
+    }
+
+    void pictureOfAnySizeFillsTheFace()
+    {
+        QFETCH(QSize, size);
+        promote();
+        frm3D->spinSpeed = 0;
+        putCardAt(0);
+        for (ScenePlane *plane : {&frm3D->GLPlane1, &frm3D->GLPlane2})
+            plane->setPicture(quadrantPicture(Secondary, size));
+        const QImage frame = view()->grabFramebuffer();
+        const QRect card = cardBounds(frame);
+        QVERIFY(qAbs(card.left() - 171) <= 1 && qAbs(card.right() - 549) <= 1);
+        QVERIFY(qAbs(card.top() - 93) <= 1 && qAbs(card.bottom() - 339) <= 1);
+        const QString mismatch = quadrantMismatch(frame, Secondary);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
     void positiveSpeedTurnsTheFaceToTheViewersLeft()
