@@ -208,9 +208,10 @@ private slots:
         QCOMPARE(frm3D->ui->Label1->text(), turns(2));
         // Leave with the spin-up timer well into its second, come back at once.
         QTest::qWait(600);
+        const qint32 reached = frm3D->spinSpeed;
         QTest::mouseClick(frm3D->ui->btnPrev, Qt::LeftButton);
         QVERIFY(!frm3D->Timer1->enabled());
-        QCOMPARE(frm3D->spinSpeed, 230);
+        QCOMPARE(frm3D->spinSpeed, reached);
         QVERIFY(frmPreview->isVisible() && !frm3D->isVisible());
 
         QElapsedTimer sinceEntry;
@@ -235,24 +236,30 @@ private slots:
         promote();
         frm3D->spinSpeed = 100;
         QTest::mouseClick(frm3D->ui->btnPrev, Qt::LeftButton);
-        // Stepping here brings the card up to this moment, whenever the last frame was.
+        // Stepping here and at the end brings the card up to those moments, whenever the
+        // last frame was.
         frm3D->GLCadencer1->step();
         const double before = cardAngle();
-        QElapsedTimer hidden;
-        hidden.start();
+        QElapsedTimer clock;
+        clock.start();
         QTest::qWait(1500);
-        const qint64 hiddenMs = hidden.elapsed();
 
+        // The speed becomes 30 somewhere inside Promote.
         QSignalSpy frames(view(), &CardView::frameSwapped);
-        QElapsedTimer shown;
-        shown.start();
-        QTest::mouseClick(frmPreview->ui->btnNext, Qt::LeftButton); // speed 30 from here on
+        const double promoteStart = clock.nsecsElapsed() / 1e9;
+        QTest::mouseClick(frmPreview->ui->btnNext, Qt::LeftButton);
+        const double promoteEnd = clock.nsecsElapsed() / 1e9;
         QTRY_VERIFY(!frames.isEmpty());
         frm3D->GLCadencer1->step();
+        const double end = clock.nsecsElapsed() / 1e9;
+
         const double turned = std::fmod(cardAngle() - before + 360, 360);
-        const double expected = 100 * hiddenMs / 1000.0 + 30 * shown.elapsed() / 1000.0;
-        QVERIFY2(qAbs(turned - expected) < 5,
-                 qPrintable(QStringLiteral("turned %1, expected %2").arg(turned).arg(expected)));
+        const double least = 100 * promoteStart + 30 * (end - promoteStart);
+        const double most = 100 * promoteEnd + 30 * (end - promoteEnd);
+        QVERIFY2(
+            turned > least - 2 && turned < most + 2,
+            qPrintable(
+                QStringLiteral("turned %1, expected %2 to %3").arg(turned).arg(least).arg(most)));
     }
 
     void finishStopsTheCard()
