@@ -46,7 +46,8 @@ void FrameDriver::step()
 
 bool FrameDriver::eventFilter(QObject *watched, QEvent *)
 {
-    // Installed only while hidden; the driver's own timer steps by itself.
+    // Installed only while hidden. Stepping before the event means a handler that changes
+    // the speed finds the time up to it already turned at the old speed.
     if (watched != &m_timer)
         step();
     return false;
