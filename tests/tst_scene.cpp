@@ -185,8 +185,8 @@ private slots:
         QFETCH(QString, label);
         QFETCH(bool, finish);
 
-        // The entry's state; the previous label must survive wherever no message applies,
-        // including the last row's tick, when the one before has set a message.
+        // From the entry's state. A marker put in the label just before the last tick shows
+        // whether that tick left the label alone.
         const QString before = QStringLiteral("before");
         frm3D->spinSpeed = 30;
         frm3D->ui->btnNext->setEnabled(false);
@@ -216,7 +216,8 @@ private slots:
 
         QElapsedTimer sinceEntry;
         qint64 firstTick = -1;
-        connect(frm3D->Timer1, &Timer::timeout, this, [&] {
+        QObject watcher;
+        connect(frm3D->Timer1, &Timer::timeout, &watcher, [&] {
             if (firstTick < 0)
                 firstTick = sinceEntry.elapsed();
         });
@@ -228,7 +229,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(firstTick >= 0, 5000);
         QVERIFY2(firstTick >= 995, qPrintable(QString::number(firstTick)));
         QCOMPARE(frm3D->spinSpeed, 40);
-        disconnect(frm3D->Timer1, nullptr, this, nullptr);
     }
 
     void hiddenCardTurnsAtTheSpeedItLeftWith()
@@ -383,7 +383,7 @@ private slots:
         QVERIFY2(quadrantMismatch(view()->grabFramebuffer(), Primary).isEmpty(),
                  "a capture reaches the card only through Promote");
         QTest::mouseClick(frm3D->ui->btnPrev, Qt::LeftButton);
-        QTest::mouseClick(frmPreview->ui->btnNext, Qt::LeftButton);
+        promote();
         frm3D->spinSpeed = 0;
         putCardAt(0);
         QString mismatch = quadrantMismatch(view()->grabFramebuffer(), Secondary);
