@@ -10,5 +10,8 @@ test:
 build:
 	scripts/build.sh Release
 
+bench:
+	scripts/bench.sh
+
 clean:
 	rm -rf build

@@ -13,14 +13,23 @@ Tfrm3D::Tfrm3D() : ui(std::make_unique<Ui::Tfrm3D>())
     ui->setupUi(this);
     finishLayout();
     Timer1 = new Timer(1000, this);
+    ui->GLSceneViewer1->setScene({&GLPlane1, &GLPlane2}, &GLCamera1);
+    GLCadencer1 = new FrameDriver(this);
+    GLCadencer1->setViewer(ui->GLSceneViewer1);
 
     connect(ui->btnNext, &QPushButton::clicked, this, &Tfrm3D::btnNextClick);
     connect(ui->btnPrev, &QPushButton::clicked, this, &Tfrm3D::btnPrevClick);
     connect(Timer1, &Timer::timeout, this, &Tfrm3D::Timer1Timer);
+    connect(GLCadencer1, &FrameDriver::progress, this, &Tfrm3D::GLCadencer1Progress);
     connect(this, &PageWindow::closing, this, &Tfrm3D::FormClose);
 }
 
-Tfrm3D::~Tfrm3D() = default;
+Tfrm3D::~Tfrm3D()
+{
+    // The driver steps before every event while the page is hidden; it must not turn the
+    // planes once they are gone, while the page's children are still being taken down.
+    delete GLCadencer1;
+}
 
 void Tfrm3D::btnNextClick()
 {
@@ -31,11 +40,31 @@ void Tfrm3D::btnNextClick()
 
 void Tfrm3D::btnPrevClick()
 {
+    // The speed stays: the card goes on turning unseen.
     Timer1->setEnabled(false);
     pageHandOff(this, frmPreview);
 }
 
-void Tfrm3D::Timer1Timer() {}
+void Tfrm3D::Timer1Timer()
+{
+    if (spinSpeed < 4000)
+        spinSpeed += 10;
+    const qint32 s = spinSpeed;
+    if (s > 150 && s <= 900)
+        ui->Label1->setText(
+            QStringLiteral("Сайт раскручен до скорости %1 оборотов в секунду").arg(s / 150 + 1));
+    if (s > 900 && s < 1700)
+        ui->Label1->setText(QStringLiteral("Сайт раскручен до очень большой скорости"));
+    if (s > 1700 && s < 3900)
+        ui->Label1->setText(QStringLiteral("Внимание! Сайт крутится достаточно быстро"));
+    ui->btnNext->setEnabled(s > 200);
+}
+
+void Tfrm3D::GLCadencer1Progress(double deltaTime, double)
+{
+    GLPlane1.turn(float(spinSpeed * deltaTime));
+    GLPlane2.turn(float(spinSpeed * deltaTime));
+}
 
 void Tfrm3D::FormClose()
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/pagewindow.h"
+#include "platform/cardscene.h"
+#include "platform/framedriver.h"
 #include "platform/timer.h"
 
 #include <memory>
@@ -9,7 +11,7 @@ namespace Ui {
 class Tfrm3D;
 }
 
-// The scene page: the captured site on a spinning card.
+// The scene page: the captured site on a card that spins up once a second.
 class Tfrm3D : public PageWindow
 {
     Q_OBJECT
@@ -18,12 +20,17 @@ public:
     ~Tfrm3D() override;
 
     std::unique_ptr<Ui::Tfrm3D> ui;
-    Timer *Timer1; // the spin-up tick
+    Timer *Timer1;            // the spin-up tick
+    FrameDriver *GLCadencer1; // turns the card at every frame step
+    ScenePlane GLPlane1{QVector3D(0, 0, -1)};
+    ScenePlane GLPlane2{QVector3D(0, 0, 1)}; // back to back with GLPlane1
+    SceneCamera GLCamera1;
     qint32 spinSpeed = 0; // degrees per second
 
 public slots:
     void btnNextClick();
     void btnPrevClick();
     void Timer1Timer();
+    void GLCadencer1Progress(double deltaTime, double newTime);
     void FormClose();
 };

@@ -9,6 +9,7 @@
 #include "pages/form_3d/form_3d.h"
 
 #include "ui_SDIMAIN.h"
+#include "ui_form_3d.h"
 
 TfrmPreview::TfrmPreview() : ui(std::make_unique<Ui::TfrmPreview>())
 {
@@ -25,8 +26,14 @@ TfrmPreview::~TfrmPreview() = default;
 
 void TfrmPreview::btnNextClick()
 {
-    // The scene entry: the scene page builds on this picture.
-    pageHandOff(this, frm3D);
+    // The scene entry: each face takes its own copy of the picture before the hand-off.
+    frm3D->GLPlane1.setPicture(ui->Image1->picture());
+    frm3D->GLPlane2.setPicture(ui->Image1->picture());
+    pageHandOff(this, frm3D, [] {
+        frm3D->spinSpeed = 30;
+        frm3D->ui->btnNext->setEnabled(false);
+        frm3D->Timer1->setEnabled(true);
+    });
 }
 
 void TfrmPreview::btnPrevClick()

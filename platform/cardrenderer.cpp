@@ -1,0 +1,144 @@
+#include "platform/cardrenderer.h"
+
+#include <QOpenGLTexture>
+
+#include <array>
+
+namespace {
+
+const char *const VertexShader = R"(
+attribute vec2 corner;
+attribute vec2 texCoord;
+uniform mat4 matrix;
+varying vec2 st;
+void main()
+{
+    st = texCoord;
+    gl_Position = matrix * vec4(corner, 0.0, 1.0);
+}
+)";
+
+const char *const FragmentShader = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+uniform sampler2D picture;
+varying vec2 st;
+void main()
+{
+    gl_FragColor = vec4(texture2D(picture, st).rgb, 1.0);
+}
+)";
+
+// x, y of a plane of width and height 1 in its own coordinates, then s, t; counter-clockwise
+// seen from the front.
+constexpr std::array<GLfloat, 16> UnitCorners = {
+    0.5f, 0.5f, 1, 1, -0.5f, 0.5f, 0, 1, -0.5f, -0.5f, 0, 0, 0.5f, -0.5f, 1, 0,
+};
+
+} // namespace
+
+CardRenderer::CardRenderer()
+{
+    initializeOpenGLFunctions();
+    m_rendererName = QByteArray(reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
+    m_anisotropy = anisotropyFor(m_rendererName,
+                                 QOpenGLTexture::hasFeature(QOpenGLTexture::AnisotropicFiltering));
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
+
+    m_program.addShaderFromSourceCode(QOpenGLShader::Vertex, VertexShader);
+    m_program.addShaderFromSourceCode(QOpenGLShader::Fragment, FragmentShader);
+    m_program.bindAttributeLocation("corner", 0);
+    m_program.bindAttributeLocation("texCoord", 1);
+    m_program.link();
+    m_program.bind();
+    m_program.setUniformValue("picture", 0);
+    m_matrixLocation = m_program.uniformLocation("matrix");
+
+    m_vao.create();
+    QOpenGLVertexArrayObject::Binder binder(&m_vao);
+    m_corners.create();
+    m_corners.bind();
+    m_corners.allocate(UnitCorners.data(), int(sizeof UnitCorners));
+    m_program.enableAttributeArray(0);
+    m_program.enableAttributeArray(1);
+    m_program.setAttributeBuffer(0, GL_FLOAT, 0, 2, 4 * sizeof(GLfloat));
+    m_program.setAttributeBuffer(1, GL_FLOAT, 2 * sizeof(GLfloat), 2, 4 * sizeof(GLfloat));
+    m_corners.release();
+    m_program.release();
+}
+
+CardRenderer::~CardRenderer() = default;
+
+float CardRenderer::anisotropyFor(const QByteArray &rendererName, bool offered)
+{
+    // Mesa's software renderers: llvmpipe, softpipe, and swrast, which calls itself
+    // "Software Rasterizer".
+    static const char *const software[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer"};
+    const QByteArray name = rendererName.toLower();
+    for (const char *word : software)
+        if (name.contains(word))
+            return 0;
+    return offered ? 2.0f : 0;
+}
+
+void CardRenderer::render(QSize viewport, const QList<const ScenePlane *> &planes,
+                          const SceneCamera &camera)
+{
+    glViewport(0, 0, viewport.width(), viewport.height());
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+
+    const QMatrix4x4 viewProjection = camera.projection(viewport) * camera.viewMatrix();
+    m_faces.resize(std::max(m_faces.size(), size_t(planes.size())));
+    m_program.bind();
+    QOpenGLVertexArrayObject::Binder binder(&m_vao);
+    for (qsizetype i = 0; i < planes.size(); ++i) {
+        const ScenePlane &plane = *planes[i];
+        QOpenGLTexture *texture = textureFor(m_faces[size_t(i)], plane.texture);
+        if (!texture)
+            continue;
+        QMatrix4x4 matrix = viewProjection * plane.placement();
+        matrix.scale(plane.width, plane.height);
+        m_program.setUniformValue(m_matrixLocation, matrix);
+        texture->bind(0);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    }
+    m_program.release();
+}
+
+QOpenGLTexture *CardRenderer::textureFor(Face &face, const QImage &picture)
+{
+    if (picture.isNull())
+        return nullptr;
+    if (face.texture && face.pictureKey == picture.cacheKey())
+        return face.texture.get();
+
+    QImage rows = picture;
+    if (rows.width() > m_maxTextureSize || rows.height() > m_maxTextureSize)
+        rows = rows.scaled(std::min(rows.width(), m_maxTextureSize),
+                           std::min(rows.height(), m_maxTextureSize), Qt::IgnoreAspectRatio,
+                           Qt::SmoothTransformation);
+    auto texture = std::make_unique<QOpenGLTexture>(QOpenGLTexture::Target2D);
+    texture->setFormat(QOpenGLTexture::RGB8_UNorm);
+    texture->setSize(rows.width(), rows.height());
+    texture->setMipLevels(texture->maximumMipLevels());
+    texture->allocateStorage(QOpenGLTexture::RGB, QOpenGLTexture::UInt8);
+    // QImage pads its rows to four bytes, which is OpenGL's default unpack alignment.
+    texture->setData(QOpenGLTexture::RGB, QOpenGLTexture::UInt8, rows.constBits());
+    texture->generateMipMaps();
+    texture->setMinMagFilters(QOpenGLTexture::LinearMipMapLinear, QOpenGLTexture::Linear);
+    texture->setWrapMode(QOpenGLTexture::Repeat);
+    if (m_anisotropy > 0)
+        texture->setMaximumAnisotropy(m_anisotropy);
+    face.pictureKey = picture.cacheKey();
+    face.texture = std::move(texture);
+    return face.texture.get();
+}

@@ -1,0 +1,129 @@
+#include "platform/cardview.h"
+
+#include "platform/cardrenderer.h"
+
+#include <QExposeEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <functional>
+
+// A native window that reports when it may be drawn on; everything else is the view's.
+class CardView::Surface : public QWindow
+{
+public:
+    explicit Surface(std::function<void()> onChange) : m_onChange(std::move(onChange))
+    {
+        setSurfaceType(QSurface::OpenGLSurface);
+        // Clicks go to the page beneath, as on any other part of the content panel.
+        setFlag(Qt::WindowTransparentForInput);
+        // Hiding takes effect at once, not when the window system confirms it: a frame
+        // drawn into a window just hidden can stall for a good part of a second.
+        connect(this, &QWindow::visibleChanged, this, [this] { m_onChange(); });
+    }
+
+    bool isDrawable() const { return isVisible() && isExposed(); }
+
+protected:
+    void exposeEvent(QExposeEvent *) override { m_onChange(); }
+
+private:
+    std::function<void()> m_onChange;
+};
+
+CardView::CardView(QWidget *parent) : QWidget(parent)
+{
+    m_surface = new Surface([this] {
+        const bool exposed = isExposed();
+        if (exposed != m_exposed) {
+            m_exposed = exposed;
+            emit exposedChanged(exposed);
+        }
+    });
+    QWidget *container = QWidget::createWindowContainer(m_surface, this);
+    container->setFocusPolicy(Qt::NoFocus);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(container);
+
+    m_surface->create();
+    m_context = new QOpenGLContext(this);
+    m_context->setFormat(m_surface->requestedFormat());
+    if (m_context->create() && m_context->makeCurrent(m_surface)) {
+        m_renderer = std::make_unique<CardRenderer>();
+        m_context->doneCurrent();
+    }
+}
+
+CardView::~CardView()
+{
+    // The native window may already have gone with the page's; any surface of the context's
+    // format lets the textures and buffers be freed.
+    QOffscreenSurface surface;
+    surface.setFormat(m_context->format());
+    surface.create();
+    if (m_renderer && m_context->makeCurrent(&surface)) {
+        m_renderer.reset();
+        m_context->doneCurrent();
+    }
+}
+
+void CardView::setScene(const QList<const ScenePlane *> &planes, const SceneCamera *camera)
+{
+    m_planes = planes;
+    m_camera = camera;
+}
+
+bool CardView::isExposed() const
+{
+    return m_surface->isDrawable();
+}
+
+QSize CardView::pixelSize() const
+{
+    return m_surface->size() * m_surface->devicePixelRatio();
+}
+
+bool CardView::render()
+{
+    if (!m_renderer || !m_camera || !m_context->makeCurrent(m_surface))
+        return false;
+    m_renderer->render(pixelSize(), m_planes, *m_camera);
+    return true;
+}
+
+void CardView::drawFrame()
+{
+    if (!isExposed() || !render())
+        return;
+    m_context->swapBuffers(m_surface);
+    emit frameSwapped();
+}
+
+QImage CardView::grabFramebuffer()
+{
+    if (!render())
+        return {};
+    const QSize size = pixelSize();
+    QImage frame(size, QImage::Format_RGBA8888);
+    m_context->functions()->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA,
+                                         GL_UNSIGNED_BYTE, frame.bits());
+    if (isExposed()) {
+        m_context->swapBuffers(m_surface);
+        emit frameSwapped();
+    }
+    return frame.mirrored().convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray CardView::rendererName() const
+{
+    return m_renderer ? m_renderer->rendererName() : QByteArray();
+}
+
+float CardView::maximumAnisotropy() const
+{
+    return m_renderer ? m_renderer->maximumAnisotropy() : 0;
+}

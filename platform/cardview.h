@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/cardscene.h"
+
+#include <QImage>
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+class CardRenderer;
+class QOpenGLContext;
+
+// The 3D view of the card. It draws straight into a native OpenGL window of its own when told
+// to, not through the widget compositor or Qt's update timer, so frames come as fast as the
+// renderer allows. The window and its context are set up when the view is created.
+class CardView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CardView(QWidget *parent = nullptr);
+    ~CardView() override;
+
+    // The planes, drawn in this order, and the camera; the view does not own them.
+    void setScene(const QList<const ScenePlane *> &planes, const SceneCamera *camera);
+
+    // Whether frames drawn now reach the screen: shown and exposed.
+    bool isExposed() const;
+    // Draws a frame and shows it, when the view is exposed.
+    void drawFrame();
+    // Draws a frame, reads it back and shows it; an empty image when nothing can be drawn.
+    QImage grabFramebuffer();
+
+    QByteArray rendererName() const;
+    float maximumAnisotropy() const;
+
+signals:
+    void exposedChanged(bool exposed);
+    void frameSwapped();
+
+private:
+    class Surface;
+
+    bool render();
+    QSize pixelSize() const;
+
+    Surface *m_surface = nullptr;
+    QOpenGLContext *m_context = nullptr;
+    std::unique_ptr<CardRenderer> m_renderer;
+    QList<const ScenePlane *> m_planes;
+    const SceneCamera *m_camera = nullptr;
+    bool m_exposed = false;
+};

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# make bench: installs what is missing, builds in Release and prints the benchmark figures,
+# on a virtual display when there is no display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh test
+scripts/build.sh Release
+source scripts/env.sh
+bench=build/release/bench/tornivo_bench
+if [[ -z "${DISPLAY:-}" ]]; then
+    exec scripts/with-xvfb.sh "$bench"
+fi
+exec "$bench"

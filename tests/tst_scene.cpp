@@ -1,0 +1,421 @@
+// The scene page: the spin-up schedule, entering and leaving the page, the turning of the
+// card in real time, and the frames its view draws.
+#include "support/testmain.h"
+
+#include "app/forms.h"
+#include "app/handoff.h"
+#include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/form_3d/form_3d.h"
+#include "pages/preview/preview.h"
+#include "pages/theend/theend.h"
+#include "platform/cardview.h"
+
+#include "ui_form_3d.h"
+#include "ui_preview.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QtMath>
+
+#include <array>
+
+namespace {
+
+using Quadrants = std::array<QColor, 4>; // top left, top right, bottom left, bottom right
+
+const Quadrants Primary = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+const Quadrants Secondary = {Qt::cyan, Qt::magenta, Qt::black, QColor(255, 128, 0)};
+
+QPixmap quadrantPicture(const Quadrants &colours, QSize size = {720, 432})
+{
+    QPixmap picture(size);
+    QPainter painter(&picture);
+    const int w = size.width() / 2;
+    const int h = size.height() / 2;
+    painter.fillRect(0, 0, w, h, colours[0]);
+    painter.fillRect(w, 0, size.width() - w, h, colours[1]);
+    painter.fillRect(0, h, w, size.height() - h, colours[2]);
+    painter.fillRect(w, h, size.width() - w, size.height() - h, colours[3]);
+    return picture;
+}
+
+// Draws into the preview's picture in place, as a capture does.
+void capture(const Quadrants &colours)
+{
+    QPainter painter(&frmPreview->ui->Image1->picture());
+    painter.drawPixmap(0, 0, quadrantPicture(colours));
+}
+
+bool isWhite(QRgb pixel)
+{
+    return qRed(pixel) > 250 && qGreen(pixel) > 250 && qBlue(pixel) > 250;
+}
+
+QRect cardBounds(const QImage &frame)
+{
+    QRect bounds;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (!isWhite(frame.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// Empty when each quarter of the card at rest (or turned half way) shows its colour.
+QString quadrantMismatch(const QImage &frame, const Quadrants &colours)
+{
+    const std::array<QPoint, 4> centres = {QPoint(265, 155), QPoint(455, 155), QPoint(265, 277),
+                                           QPoint(455, 277)};
+    for (size_t i = 0; i < centres.size(); ++i) {
+        const QColor seen = frame.pixelColor(centres[i]);
+        const QColor want = colours[i];
+        if (qAbs(seen.red() - want.red()) > 8 || qAbs(seen.green() - want.green()) > 8 ||
+            qAbs(seen.blue() - want.blue()) > 8)
+            return QStringLiteral("at (%1, %2): %3 instead of %4")
+                .arg(centres[i].x())
+                .arg(centres[i].y())
+                .arg(seen.name(), want.name());
+    }
+    return {};
+}
+
+int columnHeight(const QImage &frame, int x)
+{
+    int height = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        height += isWhite(frame.pixel(x, y)) ? 0 : 1;
+    return height;
+}
+
+// How far the card has turned from rest, in degrees from 0 to 360.
+double cardAngle()
+{
+    const QVector3D d = frm3D->GLPlane1.direction;
+    const double degrees = qRadiansToDegrees(std::atan2(double(d.x()), double(-d.z())));
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+void putCardAt(float degrees)
+{
+    for (ScenePlane *plane : {&frm3D->GLPlane1, &frm3D->GLPlane2}) {
+        plane->up = {0, 1, 0};
+        plane->direction = {0, 0, plane == &frm3D->GLPlane1 ? -1.0f : 1.0f};
+        plane->turn(degrees);
+    }
+}
+
+CardView *view()
+{
+    return frm3D->ui->GLSceneViewer1;
+}
+
+const QString Initial = QStringLiteral("Раскрутка инициализирована успешно");
+const QString Fast = QStringLiteral("Сайт раскручен до очень большой скорости");
+const QString Warning = QStringLiteral("Внимание! Сайт крутится достаточно быстро");
+
+QString turns(int n)
+{
+    return QStringLiteral("Сайт раскручен до скорости %1 оборотов в секунду").arg(n);
+}
+
+} // namespace
+
+class SceneTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        createForms();
+        frmPreview->ui->Image1->picture() = QPixmap(720, 432);
+        capture(Primary);
+        showPreview();
+    }
+
+    void cleanupTestCase() { destroyForms(); }
+
+    void init() { showPreview(); }
+
+    void firstEntryKeepsTheInitialLabel()
+    {
+        QCOMPARE(frm3D->spinSpeed, 0);
+        QVERIFY(frm3D->ui->btnNext->isEnabled());
+        promote();
+        QCOMPARE(frm3D->spinSpeed, 30);
+        QVERIFY(!frm3D->ui->btnNext->isEnabled());
+        QVERIFY(frm3D->Timer1->enabled());
+        QCOMPARE(frm3D->ui->Label1->text(), Initial);
+        QCOMPARE(frm3D->ui->Label1->geometry(), QRect(48, 6, 649, 13));
+        QCOMPARE(QRect(view()->mapTo(frm3D, QPoint(0, 0)), view()->size()), QRect(7, 7, 720, 432));
+        QCOMPARE(frm3D->pos(), frmPreview->pos());
+        QVERIFY(frm3D->isVisible() && !frmPreview->isVisible());
+    }
+
+    void schedule_data()
+    {
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<QString>("label"); // empty: unchanged
+        QTest::addColumn<bool>("finish");
+        QTest::newRow("1") << 1 << 40 << QString() << false;
+        QTest::newRow("12") << 12 << 150 << QString() << false;
+        QTest::newRow("13") << 13 << 160 << turns(2) << false;
+        QTest::newRow("17") << 17 << 200 << turns(2) << false;
+        QTest::newRow("18") << 18 << 210 << turns(2) << true;
+        QTest::newRow("26") << 26 << 290 << turns(2) << true;
+        QTest::newRow("27") << 27 << 300 << turns(3) << true;
+        QTest::newRow("86") << 86 << 890 << turns(6) << true;
+        QTest::newRow("87") << 87 << 900 << turns(7) << true;
+        QTest::newRow("88") << 88 << 910 << Fast << true;
+        QTest::newRow("166") << 166 << 1690 << Fast << true;
+        QTest::newRow("167") << 167 << 1700 << QString() << true;
+        QTest::newRow("168") << 168 << 1710 << Warning << true;
+        QTest::newRow("386") << 386 << 3890 << Warning << true;
+        QTest::newRow("387") << 387 << 3900 << QString() << true;
+        QTest::newRow("397") << 397 << 4000 << QString() << true;
+        QTest::newRow("398") << 398 << 4000 << QString() << true;
+    }
+
+    void schedule()
+    {
+        QFETCH(int, ticks);
+        QFETCH(int, speed);
+        QFETCH(QString, label);
+        QFETCH(bool, finish);
+
+        // From the entry's state. A marker put in the label just before the last tick shows
+        // whether that tick left the label alone.
+        const QString before = QStringLiteral("before");
+        frm3D->spinSpeed = 30;
+        frm3D->ui->btnNext->setEnabled(false);
+        for (int tick = 1; tick <= ticks; ++tick) {
+            if (tick == ticks)
+                frm3D->ui->Label1->setText(before);
+            frm3D->Timer1Timer();
+        }
+        QCOMPARE(frm3D->spinSpeed, speed);
+        QCOMPARE(frm3D->ui->Label1->text(), label.isEmpty() ? before : label);
+        QCOMPARE(frm3D->ui->btnNext->isEnabled(), finish);
+    }
+
+    void backAndPromoteStartAfresh()
+    {
+        promote();
+        for (int tick = 0; tick < 20; ++tick)
+            frm3D->Timer1Timer();
+        QCOMPARE(frm3D->ui->Label1->text(), turns(2));
+        // Leave with the spin-up timer well into its second, come back at once.
+        QTest::qWait(600);
+        const qint32 reached = frm3D->spinSpeed;
+        QTest::mouseClick(frm3D->ui->btnPrev, Qt::LeftButton);
+        QVERIFY(!frm3D->Timer1->enabled());
+        QCOMPARE(frm3D->spinSpeed, reached);
+        QVERIFY(frmPreview->isVisible() && !frm3D->isVisible());
+
+        QElapsedTimer sinceEntry;
+        qint64 firstTick = -1;
+        QObject watcher;
+        connect(frm3D->Timer1, &Timer::timeout, &watcher, [&] {
+            if (firstTick < 0)
+                firstTick = sinceEntry.elapsed();
+        });
+        sinceEntry.start();
+        QTest::mouseClick(frmPreview->ui->btnNext, Qt::LeftButton);
+        QCOMPARE(frm3D->spinSpeed, 30);
+        QVERIFY(!frm3D->ui->btnNext->isEnabled());
+        QCOMPARE(frm3D->ui->Label1->text(), turns(2));
+        QTRY_VERIFY_WITH_TIMEOUT(firstTick >= 0, 5000);
+        QVERIFY2(firstTick >= 995, qPrintable(QString::number(firstTick)));
+        QCOMPARE(frm3D->spinSpeed, 40);
+    }
+
+    void hiddenCardTurnsAtTheSpeedItLeftWith()
+    {
+        promote();
+        frm3D->spinSpeed = 100;
+        QTest::mouseClick(frm3D->ui->btnPrev, Qt::LeftButton);
+        // Stepping here and at the end brings the card up to those moments, whenever the
+        // last frame was.
+        frm3D->GLCadencer1->step();
+        const double before = cardAngle();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(1500);
+
+        // The speed becomes 30 somewhere inside Promote.
+        QSignalSpy frames(view(), &CardView::frameSwapped);
+        const double promoteStart = clock.nsecsElapsed() / 1e9;
+        QTest::mouseClick(frmPreview->ui->btnNext, Qt::LeftButton);
+        const double promoteEnd = clock.nsecsElapsed() / 1e9;
+        QTRY_VERIFY(!frames.isEmpty());
+        frm3D->GLCadencer1->step();
+        const double end = clock.nsecsElapsed() / 1e9;
+
+        const double turned = std::fmod(cardAngle() - before + 360, 360);
+        const double least = 100 * promoteStart + 30 * (end - promoteStart);
+        const double most = 100 * promoteEnd + 30 * (end - promoteEnd);
+        QVERIFY2(
+            turned > least - 2 && turned < most + 2,
+            qPrintable(
+                QStringLiteral("turned %1, expected %2 to %3").arg(turned).arg(least).arg(most)));
+    }
+
+    void finishStopsTheCard()
+    {
+        promote();
+        for (int tick = 0; tick < 40; ++tick)
+            frm3D->Timer1Timer();
+        QTest::mouseClick(frm3D->ui->btnNext, Qt::LeftButton);
+        QVERIFY(!frm3D->Timer1->enabled());
+        QCOMPARE(frm3D->spinSpeed, 0);
+        QVERIFY(frmTheEnd->isVisible() && !frm3D->isVisible());
+        QCOMPARE(frmTheEnd->pos(), frm3D->pos());
+        const QVector3D standing = frm3D->GLPlane1.direction;
+        QTest::qWait(300);
+        QCOMPARE(frm3D->GLPlane1.direction, standing);
+    }
+
+    void frame_data()
+    {
+        QTest::addColumn<float>("degrees");
+        QTest::addColumn<bool>("edgeOn");
+        QTest::newRow("at rest") << 0.0f << false;
+        QTest::newRow("half turn") << 180.0f << false;
+        QTest::newRow("full turn") << 360.0f << false;
+        QTest::newRow("edge-on at 90") << 90.0f << true;
+        QTest::newRow("edge-on at 270") << 270.0f << true;
+    }
+
+    void frame()
+    {
+        QFETCH(float, degrees);
+        QFETCH(bool, edgeOn);
+        promote();
+        frm3D->spinSpeed = 0;
+        putCardAt(degrees);
+        const QImage frame = view()->grabFramebuffer();
+        QCOMPARE(frame.size(), QSize(720, 432));
+        const QRect card = cardBounds(frame);
+        if (edgeOn) {
+            QVERIFY2(card.isEmpty(), qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                    .arg(card.x())
+                                                    .arg(card.y())
+                                                    .arg(card.width())
+                                                    .arg(card.height())));
+            return;
+        }
+        QVERIFY(qAbs(card.left() - 171) <= 1 && qAbs(card.right() - 549) <= 1);
+        QVERIFY(qAbs(card.top() - 93) <= 1 && qAbs(card.bottom() - 339) <= 1);
+        const QString mismatch = quadrantMismatch(frame, Primary);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        // At speed 0 the driver's frames do not move the card.
+        QTest::qWait(50);
+        QCOMPARE(view()->grabFramebuffer(), frame);
+    }
+
+    void pictureOfAnySizeFillsTheFace_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("rows not a multiple of four bytes") << QSize(721, 433);
+        QTest::newRow("other proportions") << QSize(300, 500);
+    }
+
+    void pictureOfAnySizeFillsTheFace()
+    {
+        QFETCH(QSize, size);
+        promote();
+        frm3D->spinSpeed = 0;
+        putCardAt(0);
+        for (ScenePlane *plane : {&frm3D->GLPlane1, &frm3D->GLPlane2})
+            plane->setPicture(quadrantPicture(Secondary, size));
+        const QImage frame = view()->grabFramebuffer();
+        const QRect card = cardBounds(frame);
+        QVERIFY(qAbs(card.left() - 171) <= 1 && qAbs(card.right() - 549) <= 1);
+        QVERIFY(qAbs(card.top() - 93) <= 1 && qAbs(card.bottom() - 339) <= 1);
+        const QString mismatch = quadrantMismatch(frame, Secondary);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
+    void positiveSpeedTurnsTheFaceToTheViewersLeft()
+    {
+        promote();
+        frm3D->spinSpeed = 60;
+        putCardAt(0);
+        frm3D->GLCadencer1Progress(0.5, 0);
+        frm3D->spinSpeed = 0;
+        const QImage frame = view()->grabFramebuffer();
+        const QRect card = cardBounds(frame);
+        // The right edge, as the viewer sees it, has come nearer and so looks taller.
+        QVERIFY(columnHeight(frame, card.right() - 2) > columnHeight(frame, card.left() + 2));
+    }
+
+    void stallTurnsTheWholeTimeInOneStep()
+    {
+        promote();
+        qint64 now = 0;
+        frm3D->GLCadencer1->setClock([&now] { return now; });
+        putCardAt(0);
+        frm3D->spinSpeed = 300;
+        QSignalSpy steps(frm3D->GLCadencer1, &FrameDriver::progress);
+        now += 2'000'000'000;
+        frm3D->GLCadencer1->step();
+        frm3D->spinSpeed = 0;
+        QElapsedTimer real;
+        real.start();
+        frm3D->GLCadencer1->setClock([real] { return real.nsecsElapsed(); });
+
+        QCOMPARE(steps.count(), 1);
+        QCOMPARE(steps.first().first().toDouble(), 2.0);
+        QVERIFY(qAbs(cardAngle() - 240) < 1e-3); // 600 degrees
+        QCOMPARE(frm3D->GLPlane2.direction, -frm3D->GLPlane1.direction);
+    }
+
+    void newPictureShowsOnBothFacesAtTheNextFrame()
+    {
+        promote();
+        frm3D->spinSpeed = 0;
+        putCardAt(0);
+        QVERIFY(quadrantMismatch(view()->grabFramebuffer(), Primary).isEmpty());
+
+        capture(Secondary);
+        QVERIFY2(quadrantMismatch(view()->grabFramebuffer(), Primary).isEmpty(),
+                 "a capture reaches the card only through Promote");
+        QTest::mouseClick(frm3D->ui->btnPrev, Qt::LeftButton);
+        promote();
+        frm3D->spinSpeed = 0;
+        putCardAt(0);
+        QString mismatch = quadrantMismatch(view()->grabFramebuffer(), Secondary);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        putCardAt(180);
+        mismatch = quadrantMismatch(view()->grabFramebuffer(), Secondary);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+
+        // The card keeps its own copies when the preview's picture is drawn over again.
+        capture(Primary);
+        mismatch = quadrantMismatch(view()->grabFramebuffer(), Secondary);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
+private:
+    static void showPreview()
+    {
+        for (QWidget *page : {static_cast<QWidget *>(frmMain), static_cast<QWidget *>(frm3D),
+                              static_cast<QWidget *>(frmTheEnd)})
+            page->hide();
+        frmPreview->show();
+    }
+
+    // Promote on the preview page, then wait until the card's view is on the screen.
+    static void promote()
+    {
+        if (!frmPreview->isVisible())
+            showPreview();
+        QTest::mouseClick(frmPreview->ui->btnNext, Qt::LeftButton);
+        QTRY_VERIFY(view()->isExposed());
+    }
+};
+
+TORNIVO_TEST_MAIN(SceneTest)
+#include "tst_scene.moc"
