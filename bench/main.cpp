@@ -10,7 +10,11 @@
 #include "pages/theend/theend.h"
 #include "platform/cardrenderer.h"
 #include "platform/cardview.h"
+#include "platform/screencopy.h"
+#include "processes.h"
+#include "testserver.h"
 
+#include "ui_SDIMAIN.h"
 #include "ui_form_3d.h"
 #include "ui_preview.h"
 
@@ -19,6 +23,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -43,6 +48,7 @@ struct Row
 
 constexpr int FrameRateRounds = 5; // of one second each
 constexpr int SpinSpeed = 300;
+constexpr int StartupRounds = 9; // of each program, alternately
 
 void runEventLoop(int ms)
 {
@@ -271,6 +277,175 @@ Row edgeOnDrawTime()
             QStringLiteral("%1 (<= 1)").arg(ratio, 0, 'f', 2), ratio <= 1.0};
 }
 
+// The address page's own figures, and the whole program's, measured on tornivo as a process
+// driven from outside like a user would, against a bare program that only shows a browser.
+const QString MainCaption = QStringLiteral("Раскрутка сайта tornivo v1.04");
+const QString PageCaption = QStringLiteral("Раскрутка сайта");
+const QString FarewellCaption = QStringLiteral("Раскрутка завершена успешно");
+const QPoint ForwardButton(616 + 55, 446 + 29 + 12);
+const QPoint BackButton(7 + 53, 446 + 29 + 12);
+
+void click(const QString &window, QPoint at)
+{
+    processes::run("xdotool", {"mousemove", "--window", window, QString::number(at.x()),
+                               QString::number(at.y()), "click", "1"});
+}
+
+void typeAddress(const QString &window, const QUrl &address)
+{
+    processes::run("xdotool", {"windowfocus", "--sync", window});
+    processes::run("xdotool", {"key", "--window", window, "ctrl+a"});
+    processes::run("xdotool", {"type", "--window", window, "--delay", "2", address.toString()});
+    processes::run("xdotool", {"key", "--window", window, "Return"});
+}
+
+struct WholeRun
+{
+    double ownShare = -1;     // % of a core, address page showing the loaded site
+    double helpersShare = -1; // the same, of the browser engine's own processes
+    qint64 peakKiB = -1;      // after the whole run
+};
+
+WholeRun wholeRun(const QUrl &site)
+{
+    WholeRun result;
+    QProcess tornivo;
+    tornivo.setStandardOutputFile(QProcess::nullDevice());
+    tornivo.setStandardErrorFile(QProcess::nullDevice());
+    tornivo.start(QStringLiteral(TORNIVO_PROGRAM), {});
+    const qint64 pid = tornivo.processId();
+    const QString main = processes::waitForWindow(MainCaption);
+    typeAddress(main, site);
+    QString preview = processes::waitForWindow(PageCaption);
+    if (main.isEmpty() || preview.isEmpty()) {
+        processes::end(tornivo);
+        return result;
+    }
+    click(preview, BackButton); // the address page again, with the loaded site
+    waitFor([] { return processes::isWindowVisible(MainCaption); }, 10000);
+    runEventLoop(2000);
+    const double ownBefore = processes::cpuSeconds(pid);
+    const double helpersBefore = processes::descendantsCpuSeconds(pid);
+    QElapsedTimer clock;
+    clock.start();
+    runEventLoop(5000);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    result.ownShare = (processes::cpuSeconds(pid) - ownBefore) / seconds * 100;
+    result.helpersShare = (processes::descendantsCpuSeconds(pid) - helpersBefore) / seconds * 100;
+
+    // On through the capture, the spinning card and the farewell page.
+    typeAddress(main, site);
+    preview = processes::waitForWindow(PageCaption);
+    click(preview, ForwardButton);
+    runEventLoop(19000); // Finish is available from 18 seconds on
+    QString farewell;
+    waitFor(
+        [&] {
+            const QString scene = processes::waitForWindow(PageCaption, 1000);
+            if (!scene.isEmpty())
+                click(scene, ForwardButton);
+            farewell = processes::waitForWindow(FarewellCaption, 500);
+            return !farewell.isEmpty();
+        },
+        20000);
+    result.peakKiB = farewell.isEmpty() ? -1 : processes::peakMemoryKiB(pid);
+    if (!farewell.isEmpty())
+        click(farewell, ForwardButton); // Exit
+    tornivo.waitForFinished(10000);
+    processes::end(tornivo);
+    return result;
+}
+
+qint64 barePeakMemoryKiB(const QUrl &site)
+{
+    QProcess bare;
+    bare.setStandardOutputFile(QProcess::nullDevice());
+    bare.setStandardErrorFile(QProcess::nullDevice());
+    bare.start(QStringLiteral(BARE_BROWSER_PROGRAM), {site.toString()});
+    runEventLoop(8000); // started, shown and the site loaded
+    const qint64 peak = processes::peakMemoryKiB(bare.processId());
+    processes::end(bare);
+    return peak;
+}
+
+std::vector<Row> programRows()
+{
+    TestServer server;
+    server.serve(QStringLiteral("/"), TestServer::framedPage("#2050a0", "#e02020"));
+    const QUrl site = server.url(QStringLiteral("/"));
+
+    const WholeRun run = wholeRun(site);
+    const qint64 barePeak = barePeakMemoryKiB(site);
+
+    std::vector<double> own, bare;
+    for (int round = 0; round < StartupRounds; ++round) { // alternately, so drift weighs on both
+        own.push_back(processes::startupMs(QStringLiteral(TORNIVO_PROGRAM), {}));
+        bare.push_back(processes::startupMs(QStringLiteral(BARE_BROWSER_PROGRAM), {}));
+    }
+    std::sort(own.begin(), own.end());
+    std::sort(bare.begin(), bare.end());
+    const double startup = own[own.size() / 2], bareStartup = bare[bare.size() / 2];
+
+    const double memoryRatio = double(run.peakKiB) / double(barePeak);
+    return {
+        {QStringLiteral("processor, address page showing a loaded page, 5 s"),
+         QStringLiteral("%1 % of a core").arg(run.ownShare, 0, 'f', 2),
+         QStringLiteral("browser's processes %1 % of a core").arg(run.helpersShare, 0, 'f', 2),
+         QStringLiteral("< 2 %"), run.ownShare >= 0 && run.ownShare < 2},
+        {QStringLiteral("start-up to the address page shown"),
+         QStringLiteral("%1 ms (median of %2)").arg(startup, 0, 'f', 0).arg(StartupRounds),
+         QStringLiteral("%1 ms (bare browser)").arg(bareStartup, 0, 'f', 0),
+         QStringLiteral("%1 (<= 1.2)").arg(startup / bareStartup, 0, 'f', 2),
+         startup > 0 && startup / bareStartup <= 1.2},
+        {QStringLiteral("peak memory after a whole run"),
+         QStringLiteral("%1 MiB").arg(run.peakKiB / 1024.0, 0, 'f', 1),
+         QStringLiteral("%1 MiB (bare browser)").arg(barePeak / 1024.0, 0, 'f', 1),
+         QStringLiteral("%1 (<= 1.3)").arg(memoryRatio, 0, 'f', 2),
+         run.peakKiB > 0 && memoryRatio <= 1.3},
+    };
+}
+
+Row captureTime()
+{
+    // The capture's copy of the browser's area against a bare read of the same rectangle.
+    const QRect area(frmPreview->ui->Image1->mapToGlobal(QPoint(0, 0)), QSize(720, 432));
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QPixmap picture;
+    std::vector<double> capture, bare;
+    for (int round = 0; round < 40; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        copyScreen(area, picture, nullptr);
+        capture.push_back(clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        const QPixmap pixels = screen->grabWindow(0, area.x(), area.y(), 720, 432);
+        bare.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(capture.begin(), capture.end());
+    std::sort(bare.begin(), bare.end());
+    const double ms = capture[capture.size() / 2], bareMs = bare[bare.size() / 2];
+    return {QStringLiteral("capture of 720x432 into the picture"),
+            QStringLiteral("%1 ms (median of 40)").arg(ms, 0, 'f', 2),
+            QStringLiteral("%1 ms (bare grabWindow)").arg(bareMs, 0, 'f', 2),
+            QStringLiteral("%1 (<= 1.5)").arg(ms / bareMs, 0, 'f', 2), ms / bareMs <= 1.5};
+}
+
+Row addressRuleTime()
+{
+    const QString megabyte = QStringLiteral("http://") + QString(1 << 20, QLatin1Char('a'));
+    constexpr int Calls = 1000;
+    bool holds = true;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < Calls; ++i)
+        holds = holds && TfrmMain::addressRuleHolds(megabyte);
+    const double ms = clock.nsecsElapsed() / 1e6 / Calls;
+    return {QStringLiteral("address rule on a megabyte address"),
+            QStringLiteral("%1 ms").arg(ms, 0, 'g', 3),
+            holds ? QStringLiteral("rule holds") : QStringLiteral("rule does NOT hold"),
+            QStringLiteral("< 1 ms"), holds && ms < 1};
+}
+
 void print(const std::vector<Row> &rows)
 {
     const QStringList header = {QStringLiteral("figure"), QStringLiteral("value"),
@@ -306,13 +481,13 @@ int main(int argc, char *argv[])
 
     std::printf("renderer: %s, anisotropy %s\n", cardView()->rendererName().constData(),
                 cardView()->maximumAnisotropy() > 0 ? "2" : "off");
-    const std::vector<Row (*)()> measurements = {cardFrameRate, hiddenProcessorTime,
-                                                 promoteToFirstFrame, edgeOnDrawTime};
-    std::vector<Row> rows;
-    for (const auto measure : measurements) {
-        rows.push_back(measure());
-        std::fflush(stdout);
-    }
+    // The whole program's rows first, while this process only idles.
+    const std::vector<Row> program = programRows();
+    std::vector<Row> rows = {cardFrameRate(),  hiddenProcessorTime(),
+                             program[0],       promoteToFirstFrame(),
+                             captureTime(),    program[1],
+                             program[2],       edgeOnDrawTime(),
+                             addressRuleTime()};
     print(rows);
     destroyForms();
     return 0;

@@ -6,6 +6,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -52,10 +53,21 @@ CardView::CardView(QWidget *parent) : QWidget(parent)
     m_surface->create();
     m_context = new QOpenGLContext(this);
     m_context->setFormat(m_surface->requestedFormat());
-    if (m_context->create() && m_context->makeCurrent(m_surface)) {
-        m_renderer = std::make_unique<CardRenderer>();
-        m_context->doneCurrent();
-    }
+    m_context->create();
+    // Building the shaders takes tens of milliseconds on a software renderer: not while the
+    // program starts, where it would hold up the first page, but soon after, long before
+    // the card can be needed.
+    QTimer::singleShot(PrepareDelayMs, this, &CardView::prepareRenderer);
+}
+
+bool CardView::prepareRenderer()
+{
+    if (m_renderer)
+        return true;
+    if (!m_context->isValid() || !m_context->makeCurrent(m_surface))
+        return false;
+    m_renderer = std::make_unique<CardRenderer>();
+    return true;
 }
 
 CardView::~CardView()
@@ -89,7 +101,7 @@ QSize CardView::pixelSize() const
 
 bool CardView::render()
 {
-    if (!m_renderer || !m_camera || !m_context->makeCurrent(m_surface))
+    if (!m_camera || !prepareRenderer() || !m_context->makeCurrent(m_surface))
         return false;
     m_renderer->render(pixelSize(), m_planes, *m_camera);
     return true;
@@ -118,12 +130,12 @@ QImage CardView::grabFramebuffer()
     return frame.mirrored().convertToFormat(QImage::Format_RGB32);
 }
 
-QByteArray CardView::rendererName() const
+QByteArray CardView::rendererName()
 {
-    return m_renderer ? m_renderer->rendererName() : QByteArray();
+    return prepareRenderer() ? m_renderer->rendererName() : QByteArray();
 }
 
-float CardView::maximumAnisotropy() const
+float CardView::maximumAnisotropy()
 {
-    return m_renderer ? m_renderer->maximumAnisotropy() : 0;
+    return prepareRenderer() ? m_renderer->maximumAnisotropy() : 0;
 }

@@ -13,7 +13,8 @@ class QOpenGLContext;
 
 // The 3D view of the card. It draws straight into a native OpenGL window of its own when told
 // to, not through the widget compositor or Qt's update timer, so frames come as fast as the
-// renderer allows. The window and its context are set up when the view is created.
+// renderer allows. The window and its context are set up when the view is created, the shaders
+// a second later.
 class CardView : public QWidget
 {
     Q_OBJECT
@@ -31,8 +32,9 @@ public:
     // Draws a frame, reads it back and shows it; an empty image when nothing can be drawn.
     QImage grabFramebuffer();
 
-    QByteArray rendererName() const;
-    float maximumAnisotropy() const;
+    // The renderer's; asking builds it now if it is not built yet.
+    QByteArray rendererName();
+    float maximumAnisotropy();
 
 signals:
     void exposedChanged(bool exposed);
@@ -41,6 +43,9 @@ signals:
 private:
     class Surface;
 
+    static constexpr int PrepareDelayMs = 1000;
+
+    bool prepareRenderer();
     bool render();
     QSize pixelSize() const;
 
