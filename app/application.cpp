@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/pagewindow.h"
+#include "app/startup.h"
 
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -16,6 +17,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     icon.addFile(QStringLiteral(":/icons/tornivo-16.png"));
     icon.addFile(QStringLiteral(":/icons/tornivo-32.png"));
     setWindowIcon(icon);
+    registerPageFont();
 
     // Qt's own texts (context menus, message-box buttons) in Russian.
     const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

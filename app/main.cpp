@@ -6,8 +6,7 @@ int main(int argc, char *argv[])
 {
     prepareProcess();
     Application app(argc, argv);
-    registerPageFont();
-    app.setTitle(QStringLiteral("tornivo v1.04 - Раскрутка сайта"));
+    app.setTitle(Application::ProductTitle);
     createForms();
     app.run();
     destroyForms();

@@ -5,5 +5,6 @@
 // (no multisampling, no wait for the vertical retrace) and contexts shared with the browser.
 void prepareProcess();
 
-// Makes the page font available: Debian's Tahoma face when it is installed.
+// Makes the page font available: Debian's Tahoma face when it is installed. The application
+// object does this as it starts.
 void registerPageFont();

@@ -473,8 +473,7 @@ int main(int argc, char *argv[])
 {
     prepareProcess();
     Application app(argc, argv);
-    registerPageFont();
-    app.setTitle(QStringLiteral("tornivo v1.04 - Раскрутка сайта"));
+    app.setTitle(Application::ProductTitle);
     createForms();
     frmPreview->ui->Image1->picture() = testPicture(Qt::red);
     pageHandOff(frmMain, frmPreview);

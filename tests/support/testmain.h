@@ -15,8 +15,7 @@
                                        : qgetenv("QT_QPA_PLATFORM"));                              \
         prepareProcess();                                                                          \
         Application app(argc, argv);                                                               \
-        registerPageFont();                                                                        \
-        app.setTitle(QStringLiteral("tornivo v1.04 - Раскрутка сайта"));                           \
+        app.setTitle(Application::ProductTitle);                                                   \
         TestObject test;                                                                           \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \

@@ -101,8 +101,7 @@ int main(int argc, char *argv[])
 {
     prepareProcess();
     Application app(argc, argv);
-    registerPageFont();
-    app.setTitle(QStringLiteral("tornivo v1.04 - Раскрутка сайта"));
+    app.setTitle(Application::ProductTitle);
 
     QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (folder.isEmpty()) {
