@@ -153,7 +153,7 @@ void HostileTest::initTestCase()
                                      "  setTimeout(function () { location.reload(); }, 300); };")));
     m_server.serve("/navigates-later",
                    framedWith(script("onload = function () {"
-                                     "  setTimeout(function () { location = '/elsewhere'; }, 1500);"
+                                     "  setTimeout(function () { location = '/elsewhere'; }, 3000);"
                                      "};")));
     m_server.serve("/elsewhere",
                    "<title>elsewhere</title>" + TestServer::framedPage("black", "white"));

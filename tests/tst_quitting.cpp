@@ -1,7 +1,7 @@
 // The real program closed at awkward moments of a run: while a site keeps a script dialog
-// coming, during the capture second, behind the preview while the site navigates by itself,
-// and on the scene page. Each time it ends with status 0, reports no crash, leaves no browser
-// process running and writes nothing.
+// coming, during the capture second, and with the preview or the spinning card in front while
+// the site behind reloads itself. Each time it ends with status 0, reports no crash, leaves
+// no browser process running and writes nothing.
 #include "desktop.h"
 #include "testmain.h"
 #include "testserver.h"
@@ -107,7 +107,6 @@ void QuittingTest::initTestCase()
     m_server.serve("/reloads-itself",
                    framedWith(script("onload = function () {"
                                      "  setTimeout(function () { location.reload(); }, 200); };")));
-    m_server.serve("/plain", framedWith(QByteArray()));
 }
 
 void QuittingTest::closingEndsTheProgramCleanly_data()
@@ -121,7 +120,7 @@ void QuittingTest::closingEndsTheProgramCleanly_data()
     QTest::newRow("address page, during the capture second") << "/capture-second"
                                                              << "/loaded" << 0;
     QTest::newRow("preview page, site reloading itself") << "/reloads-itself" << QString() << 1;
-    QTest::newRow("scene page") << "/plain" << QString() << 2;
+    QTest::newRow("scene page, site reloading itself") << "/reloads-itself" << QString() << 2;
 }
 
 void QuittingTest::closingEndsTheProgramCleanly()
