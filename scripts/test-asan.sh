@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # make test-asan: builds into build/asan with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs the tests that never start the browser engine (Chromium does not run under ASan).
+# runs the tests that never start the browser engine: ASan stops inside Qt WebEngine's Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh asan

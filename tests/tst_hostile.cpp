@@ -325,9 +325,10 @@ void HostileTest::misbehavingSite()
         QTRY_VERIFY2_WITH_TIMEOUT(pattern.match(webPage()->title()).hasMatch(),
                                   qPrintable(webPage()->title()), 20000);
     }
-    if (!laterPath.isEmpty()) {
-        // The site goes on by itself behind the preview: its completions change nothing.
+    if (!laterPath.isEmpty())
         QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(laterPath) > requestsAtCapture, 20000);
+    if (captured && !(title.isEmpty() && laterPath.isEmpty())) {
+        // The site went on by itself behind the preview: time enough for a capture it armed.
         QTest::qWait(1500);
     }
     QCOMPARE(m_captures, captured ? 1 : 0);
