@@ -165,12 +165,13 @@ void QuittingTest::closingEndsTheProgramCleanly()
 
 bool QuittingTest::load(const QString &window, const QString &path)
 {
+    const int before = m_server.requests(path);
     m_desktop->run("xdotool", {"windowactivate", "--sync", window});
     m_desktop->run("xdotool", {"key", "--window", window, "ctrl+a"});
     m_desktop->run("xdotool",
                    {"type", "--window", window, "--delay", "5", m_server.url(path).toString()});
     m_desktop->run("xdotool", {"key", "--window", window, "Return"});
-    return QTest::qWaitFor([&] { return m_server.requests(path) > 0; }, 20000);
+    return QTest::qWaitFor([&] { return m_server.requests(path) > before; }, 20000);
 }
 
 QString QuittingTest::waitForPageWindow(const QString &other) const
