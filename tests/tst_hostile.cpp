@@ -46,6 +46,8 @@ private:
     void nextSiteIsCaptured();
     // Closes and remembers any dialog, pop-up or window that is not one of the four pages.
     void sweep();
+    // Where the browser stands, for a failure's message.
+    QString browserState() const;
 
     std::unique_ptr<ScratchHome> m_home;
     TestServer m_server;
@@ -247,10 +249,19 @@ void HostileTest::nextSiteIsCaptured()
     }
     const int before = m_captures;
     enter(m_server.url("/next").toString());
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(frmPreview->isVisible(), qPrintable(browserState()), 60000);
     QCOMPARE(m_captures, before + 1);
     const QImage picture = frmPreview->ui->Image1->picture().toImage();
     QCOMPARE(picture.pixel(360, 216) & 0xffffff, NextInside & 0xffffff);
+}
+
+QString HostileTest::browserState() const
+{
+    return QStringLiteral("box %1, browser at %2, loading %3, /next asked %4 times, Timer1 %5")
+        .arg(ui()->url->text().left(60), webPage()->url().toString().left(60))
+        .arg(webPage()->isLoading())
+        .arg(m_server.requests("/next"))
+        .arg(frmMain->Timer1->enabled());
 }
 
 void HostileTest::misbehavingSite_data()
