@@ -60,5 +60,8 @@ Browser::Browser(QWidget *parent) : QWebEngineView(parent)
 
 void Browser::navigate(const QString &address)
 {
+    // This load's completion is a document of its own, whatever became of the last renderer:
+    // after a renderer died mid-load, the engine may not report this load's start.
+    m_rendererGone = false;
     load(QUrl(address, QUrl::TolerantMode));
 }
