@@ -1,11 +1,20 @@
 # The README's commands; each is a thin wrapper over scripts/.
-.PHONY: run test build bench clean
+.PHONY: run test test-asan fuzz build bench clean
+
+# How long `make fuzz` runs each fuzzer, in seconds.
+SECONDS ?= 60
 
 run:
 	scripts/run.sh
 
 test:
 	scripts/test.sh
+
+test-asan:
+	scripts/test-asan.sh
+
+fuzz:
+	scripts/fuzz.sh $(SECONDS)
 
 build:
 	scripts/build.sh Release

@@ -49,10 +49,19 @@ Browser::Browser(QWidget *parent) : QWebEngineView(parent)
     setPage(new QuietPage(this));
     connect(this, &QWebEngineView::loadProgress, this,
             [this](int percent) { emit progressChange(percent, 100); });
-    connect(this, &QWebEngineView::loadFinished, this, [this] { emit documentComplete(); });
+    connect(page(), &QWebEnginePage::renderProcessTerminated, this,
+            [this] { m_rendererGone = true; });
+    connect(this, &QWebEngineView::loadStarted, this, [this] { m_rendererGone = false; });
+    connect(this, &QWebEngineView::loadFinished, this, [this] {
+        if (!m_rendererGone)
+            emit documentComplete();
+    });
 }
 
 void Browser::navigate(const QString &address)
 {
+    // This load's completion is a document of its own, whatever became of the last renderer:
+    // after a renderer died mid-load, the engine may not report this load's start.
+    m_rendererGone = false;
     load(QUrl(address, QUrl::TolerantMode));
 }

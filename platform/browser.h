@@ -38,6 +38,11 @@ public:
 signals:
     // Download progress, current and maximum (the engine reports percent of 100).
     void progressChange(int progress, int progressMax);
-    // A document has finished loading (also when it failed and shows an error page).
+    // A document has finished loading (also when it failed and shows an error page; not when
+    // the renderer died, which ends the load with no document).
     void documentComplete();
+
+private:
+    // The renderer died: the load it ends has completed no document.
+    bool m_rendererGone = false;
 };

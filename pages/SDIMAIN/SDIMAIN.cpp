@@ -5,6 +5,7 @@
 
 #include "app/forms.h"
 #include "app/handoff.h"
+#include "pages/SDIMAIN/addressrule.h"
 #include "pages/preview/preview.h"
 #include "platform/screencopy.h"
 
@@ -14,16 +15,7 @@ const QString TfrmMain::DefaultAddress = QStringLiteral("http://www.tornivo.exam
 
 bool TfrmMain::addressRuleHolds(QStringView text)
 {
-    if (!text.startsWith(u"http://") && !text.startsWith(u"https://"))
-        return false;
-    // Longer than 10 characters: count code points, stopping as soon as there are enough,
-    // so that a pasted megabyte costs no more than a short address.
-    int characters = 0;
-    for (qsizetype i = 0; i < text.size() && characters <= 10; ++i) {
-        if (!(text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()))
-            ++characters;
-    }
-    return characters > 10;
+    return AddressRule::holds(text);
 }
 
 TfrmMain::TfrmMain() : ui(std::make_unique<Ui::TfrmMain>())

@@ -50,7 +50,7 @@ void TestServer::answer(QTcpSocket *socket)
     if (m_pages.contains(route)) {
         const Page &page = m_pages[route];
         delay = page.delayMs;
-        response = "HTTP/1.1 200 OK\r\nContent-Type: " + page.contentType +
+        response = "HTTP/1.1 " + page.status + "\r\nContent-Type: " + page.contentType +
                    "\r\nContent-Length: " + QByteArray::number(page.body.size()) +
                    "\r\nCache-Control: no-store\r\nConnection: close\r\n" + page.extraHeaders +
                    "\r\n" + page.body;

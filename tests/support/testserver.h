@@ -17,6 +17,7 @@ public:
         QByteArray contentType = "text/html; charset=utf-8";
         int delayMs = 0;
         QByteArray extraHeaders; // each line ending in "\r\n"
+        QByteArray status = "200 OK";
     };
 
     explicit TestServer(QObject *parent = nullptr);

@@ -1,0 +1,455 @@
+// Sites that misbehave, a renderer that dies and addresses that make no sense: whatever comes,
+// the program opens no window or dialog, writes nothing, captures at most once per load and
+// is ready for the next site.
+#include "app/forms.h"
+#include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/form_3d/form_3d.h"
+#include "pages/preview/preview.h"
+#include "pages/theend/theend.h"
+#include "scratchhome.h"
+#include "testmain.h"
+#include "testserver.h"
+
+#include "ui_SDIMAIN.h"
+#include "ui_preview.h"
+
+#include <QClipboard>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QWebEnginePage>
+#include <csignal>
+#include <memory>
+
+class HostileTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void misbehavingSite_data();
+    void misbehavingSite();
+    void rendererKilled_data();
+    void rendererKilled();
+    void badAddress_data();
+    void badAddress();
+
+private:
+    Ui::TfrmMain *ui() const { return frmMain->ui.get(); }
+    QWebEnginePage *webPage() const { return ui()->WebBrowser1->page(); }
+    // Pastes the address into the box, as the user would, and presses Enter.
+    void enter(const QString &address);
+    // The next site loads and is captured, whatever the last one left behind.
+    void nextSiteIsCaptured();
+    // Closes and remembers any dialog, pop-up or window that is not one of the four pages.
+    void sweep();
+    // Where the browser stands, for a failure's message.
+    QString browserState() const;
+
+    std::unique_ptr<ScratchHome> m_home;
+    TestServer m_server;
+    QTimer m_sweeper;
+    QStringList m_intruders;
+    int m_captures = 0;
+};
+
+// What the browser makes of a bad address.
+enum Outcome { Captured, NothingLoads, StillLoading };
+
+static const QRgb NextInside = qRgb(0x20, 0xa0, 0x50);
+
+// The framed test pattern with a script of the page's own at the end of its body.
+static QByteArray framedWith(const QByteArray &markup)
+{
+    return TestServer::framedPage(QStringLiteral("#2050a0"), QStringLiteral("#e02020"))
+        .replace("</body>", markup + "</body>");
+}
+
+static QByteArray script(const QByteArray &code)
+{
+    return "<script>" + code + "</script>";
+}
+
+void HostileTest::initTestCase()
+{
+    m_home = std::make_unique<ScratchHome>(); // before the engine reads HOME
+    createForms();
+    connect(frmMain->Timer1, &Timer::timeout, this, [this] { ++m_captures; });
+    connect(&m_sweeper, &QTimer::timeout, this, &HostileTest::sweep);
+    m_sweeper.start(100);
+
+    m_server.serve("/next", TestServer::framedPage("#20a050", "#f0e020"));
+    m_server.serve("/plain", TestServer::framedPage("#2050a0", "#e02020"));
+
+    m_server.serve("/dialogs",
+                   framedWith(script("alert('a'); var c = confirm('b');"
+                                     "var p = prompt('c', 'd');"
+                                     "document.title = 'confirm ' + c + ', prompt ' + p;")));
+    m_server.serve("/dialog-loop",
+                   framedWith(script("var n = 0;"
+                                     "for (var i = 0; i < 100; ++i) {"
+                                     "  alert(i); confirm(i); prompt(i, i); n += 3; }"
+                                     "document.title = n + ' dialogs';"
+                                     "setInterval(function () { alert(1); confirm(2); }, 20);")));
+    m_server.serve("/popups",
+                   framedWith(script("window.open('/popup');"
+                                     "window.open('about:blank', '_blank', 'width=300,height=200');"
+                                     "onload = function () { window.open('/popup', 'named'); };")));
+    m_server.serve("/popup", TestServer::framedPage("black", "white"));
+
+    TestServer::Page attachment;
+    attachment.body = QByteArray(4096, 'x');
+    attachment.contentType = "application/octet-stream";
+    attachment.extraHeaders = "Content-Disposition: attachment; filename=\"tornivo.bin\"\r\n";
+    m_server.serve("/attachment", attachment);
+    TestServer::Page binary = attachment;
+    binary.extraHeaders.clear();
+    m_server.serve("/file.bin", binary);
+    m_server.serve("/download-link",
+                   framedWith("<a id='d' href='/file.bin' download='tornivo.bin'>file</a>" +
+                              script("document.getElementById('d').click();")));
+    m_server.serve("/forced-download",
+                   framedWith(script("onload = function () { location.href = '/attachment'; };")));
+
+    m_server.serve(
+        "/permissions",
+        framedWith(script(
+            "var r = {};"
+            "function done(k, v) { r[k] = v; if (Object.keys(r).length == 3)"
+            "  document.title = 'geolocation ' + r.g + ', notifications ' + r.n +"
+            "                   ', camera ' + r.c; }"
+            "navigator.geolocation.getCurrentPosition(function () { done('g', 'granted'); },"
+            "  function (e) { done('g', e.code == 1 ? 'denied' : 'error ' + e.code); });"
+            "Notification.requestPermission().then(function (p) { done('n', p); });"
+            "navigator.mediaDevices.getUserMedia({video: true, audio: true}).then("
+            "  function () { done('c', 'granted'); }, function (e) { done('c', e.name); });")));
+
+    // The file input covers the whole page; the image keeps the load going while it is clicked.
+    m_server.serve("/file-input",
+                   framedWith("<input type='file' id='f' style='position:fixed;left:0;top:0;"
+                              "width:100%;height:100%;opacity:0.5'>" +
+                              script("var f = document.getElementById('f');"
+                                     "f.onclick = function () { document.title = 'clicked'; };"
+                                     "document.title = 'ready';") +
+                              "<img src='/slow-image'>"));
+    TestServer::Page slowImage;
+    slowImage.delayMs = 4000;
+    slowImage.contentType = "image/gif";
+    m_server.serve("/slow-image", slowImage);
+
+    TestServer::Page never;
+    never.delayMs = 600000;
+    m_server.serve("/never", never);
+    m_server.serve("/never-finishes", framedWith("<img src='/never'>"));
+
+    TestServer::Page redirect;
+    redirect.status = "302 Found";
+    redirect.extraHeaders = "Location: /redirect-loop\r\n";
+    m_server.serve("/redirect-loop", redirect);
+
+    m_server.serve("/reloads-itself",
+                   framedWith(script("onload = function () {"
+                                     "  setTimeout(function () { location.reload(); }, 300); };")));
+    m_server.serve("/navigates-later",
+                   framedWith(script("onload = function () {"
+                                     "  setTimeout(function () { location = '/elsewhere'; }, 3000);"
+                                     "};")));
+    m_server.serve("/elsewhere",
+                   "<title>elsewhere</title>" + TestServer::framedPage("black", "white"));
+
+    QByteArray huge;
+    const QByteArray paragraph = "<p>" + QByteArray("tornivo ").repeated(500) + "</p>\n";
+    huge.reserve(20 << 20);
+    while (huge.size() < (20 << 20))
+        huge += paragraph;
+    m_server.serve("/huge", huge);
+
+    // One frame holds the load up; another, added once the page is loaded, finishes after the
+    // capture and says so in the page's title.
+    TestServer::Page slowFrame;
+    slowFrame.body = "<p>slow frame</p>";
+    slowFrame.delayMs = 2000;
+    m_server.serve("/slow-frame", slowFrame);
+    TestServer::Page lateFrame;
+    lateFrame.body = script("parent.document.title = 'late frame in';");
+    lateFrame.delayMs = 2500;
+    m_server.serve("/late-frame", lateFrame);
+    m_server.serve("/late-frames",
+                   framedWith("<iframe src='/slow-frame'></iframe>" +
+                              script("onload = function () {"
+                                     "  var f = document.createElement('iframe');"
+                                     "  f.src = '/late-frame'; document.body.appendChild(f); };")));
+
+    TestServer::Page silent;
+    silent.delayMs = 600000; // accepts the connection and never answers
+    m_server.serve("/silent", silent);
+}
+
+void HostileTest::cleanupTestCase()
+{
+    destroyForms();
+    m_home.reset();
+}
+
+void HostileTest::init()
+{
+    m_intruders.clear();
+    frmPreview->hide();
+    frmMain->hide();
+    frmMain->Timer1->setEnabled(false);
+    frmMain->Timer2->setEnabled(false);
+    // Whatever the last site still does ends here, out of sight of the address page.
+    QSignalSpy blank(ui()->WebBrowser1, &Browser::documentComplete);
+    ui()->WebBrowser1->navigate(QStringLiteral("about:blank"));
+    QVERIFY(blank.wait(20000));
+    m_captures = 0;
+    frmMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+    ui()->btnNext->setEnabled(true);
+}
+
+void HostileTest::cleanup()
+{
+    QCOMPARE(m_intruders, QStringList());
+    QCOMPARE(m_home->writtenFiles(), QStringList());
+}
+
+void HostileTest::sweep()
+{
+    const QList<QWidget *> pages{frmMain, frmPreview, frm3D, frmTheEnd};
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && !pages.contains(widget)) {
+            m_intruders << QString::fromLatin1(widget->metaObject()->className());
+            widget->close();
+        }
+    }
+}
+
+void HostileTest::enter(const QString &address)
+{
+    QLineEdit *url = ui()->url;
+    QGuiApplication::clipboard()->setText(address);
+    url->setFocus();
+    url->selectAll();
+    QTest::keyClick(url, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(url, Qt::Key_Return);
+}
+
+void HostileTest::nextSiteIsCaptured()
+{
+    if (frmPreview->isVisible())
+        frmPreview->btnPrevClick();
+    QVERIFY(frmMain->isVisible());
+    if (!ui()->btnNext->isEnabled()) {
+        QVERIFY(frmMain->Timer2->enabled()); // its own ten seconds are the timer's test
+        frmMain->Timer2Timer();
+    }
+    const int before = m_captures;
+    enter(m_server.url("/next").toString());
+    QTRY_VERIFY2_WITH_TIMEOUT(frmPreview->isVisible(), qPrintable(browserState()), 60000);
+    QCOMPARE(m_captures, before + 1);
+    const QImage picture = frmPreview->ui->Image1->picture().toImage();
+    QCOMPARE(picture.pixel(360, 216) & 0xffffff, NextInside & 0xffffff);
+}
+
+QString HostileTest::browserState() const
+{
+    return QStringLiteral("box %1, browser at %2, loading %3, /next asked %4 times, Timer1 %5")
+        .arg(ui()->url->text().left(60), webPage()->url().toString().left(60))
+        .arg(webPage()->isLoading())
+        .arg(m_server.requests("/next"))
+        .arg(frmMain->Timer1->enabled());
+}
+
+void HostileTest::misbehavingSite_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("captured");    // else still loading, Continue given back by Timer2
+    QTest::addColumn<bool>("clickInside"); // the user clicks the middle of the browser
+    QTest::addColumn<QString>("title");    // pattern of what the site's script reports, if anything
+    QTest::addColumn<QString>("laterPath"); // requested by the site after the capture
+
+    QTest::newRow("dialogs on load")
+        << "/dialogs" << true << false << "confirm false, prompt null" << QString();
+    QTest::newRow("dialogs in a loop")
+        << "/dialog-loop" << true << false << "300 dialogs" << QString();
+    QTest::newRow("pop-up windows") << "/popups" << true << false << QString() << QString();
+    QTest::newRow("download link") << "/download-link" << true << false << QString() << QString();
+    QTest::newRow("forced download")
+        << "/forced-download" << true << false << QString() << QString();
+    QTest::newRow("address is a download")
+        << "/attachment" << true << false << QString() << QString();
+    QTest::newRow("permission requests")
+        << "/permissions" << true << false
+        << "geolocation denied, notifications denied, camera (NotAllowedError|NotFoundError)"
+        << QString();
+    QTest::newRow("file input clicked") << "/file-input" << true << true << "clicked" << QString();
+    QTest::newRow("never finishes")
+        << "/never-finishes" << false << false << QString() << QString();
+    QTest::newRow("redirects forever")
+        << "/redirect-loop" << true << false << QString() << QString();
+    QTest::newRow("reloads itself")
+        << "/reloads-itself" << true << false << QString() << "/reloads-itself";
+    QTest::newRow("navigates after the capture")
+        << "/navigates-later" << true << false << "elsewhere"
+        << "/elsewhere";
+    QTest::newRow("20 MB page") << "/huge" << true << false << QString() << QString();
+    QTest::newRow("frames finishing late")
+        << "/late-frames" << true << false << "late frame in" << QString();
+}
+
+void HostileTest::misbehavingSite()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, captured);
+    QFETCH(bool, clickInside);
+    QFETCH(QString, title);
+    QFETCH(QString, laterPath);
+
+    enter(m_server.url(path).toString());
+    QVERIFY(frmMain->Timer2->enabled());
+    if (clickInside) {
+        QTRY_COMPARE_WITH_TIMEOUT(webPage()->title(), QStringLiteral("ready"), 20000);
+        QWidget *surface = ui()->WebBrowser1->focusProxy();
+        QVERIFY(surface);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+    }
+
+    int requestsAtCapture = 0;
+    if (captured) {
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 60000);
+        requestsAtCapture = m_server.requests(laterPath);
+        QVERIFY(!frmMain->isVisible());
+        QCOMPARE(frmPreview->ui->Image1->picture().size(), QSize(720, 432));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(path) > 0, 20000);
+        QTest::qWait(2000);
+        QVERIFY(frmMain->isVisible());
+        QVERIFY(frmMain->Timer2->enabled());
+        QVERIFY(!frmMain->Timer1->enabled());
+    }
+    if (!title.isEmpty()) {
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(title));
+        QTRY_VERIFY2_WITH_TIMEOUT(pattern.match(webPage()->title()).hasMatch(),
+                                  qPrintable(webPage()->title()), 20000);
+    }
+    if (!laterPath.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(laterPath) > requestsAtCapture, 20000);
+    if (captured && !(title.isEmpty() && laterPath.isEmpty())) {
+        // The site went on by itself behind the preview: time enough for a capture it armed.
+        QTest::qWait(1500);
+    }
+    QCOMPARE(m_captures, captured ? 1 : 0);
+    QCOMPARE(frmPreview->isVisible(), captured);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    nextSiteIsCaptured();
+}
+
+void HostileTest::rendererKilled_data()
+{
+    QTest::addColumn<bool>("duringLoad");
+    QTest::newRow("during a load") << true;
+    QTest::newRow("after a load") << false;
+}
+
+void HostileTest::rendererKilled()
+{
+    QFETCH(bool, duringLoad);
+    QSignalSpy terminated(webPage(), &QWebEnginePage::renderProcessTerminated);
+    if (duringLoad) {
+        enter(m_server.url("/never-finishes").toString());
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/never") > 0, 20000);
+    } else {
+        enter(m_server.url("/plain").toString());
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+        frmPreview->btnPrevClick();
+    }
+    const qint64 renderer = webPage()->renderProcessPid();
+    QVERIFY(renderer > 0);
+    QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+    QVERIFY(terminated.wait(20000));
+    QVERIFY(frmMain->isVisible());
+
+    if (duringLoad) {
+        // No document completes now; Timer2 gives Continue back within its ten seconds.
+        QVERIFY(!ui()->btnNext->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(ui()->btnNext->isEnabled(), 15000);
+        QCOMPARE(m_captures, 0);
+    }
+    nextSiteIsCaptured();
+}
+
+void HostileTest::badAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("kept"); // the box holds exactly what was pasted
+    QTest::addColumn<int>("outcome");
+
+    const QString base = m_server.url("").toString();
+    const QString port = QString::number(m_server.serverPort());
+    const QString megabyte(1 << 20, QLatin1Char('a'));
+    QTest::newRow("a megabyte") << base + "/" + megabyte << true << int(Captured);
+    // Percent-encoded it is six times as long, more than the engine takes.
+    QTest::newRow("a megabyte of Cyrillic")
+        << base + "/" + QString(1 << 20, QChar(0x0436)) << true << int(NothingLoads);
+    QTest::newRow("control characters")
+        << base + QStringLiteral("/a\tb\u0001c\u007fd\u001be\u0000f") << false << int(NothingLoads);
+    QTest::newRow("line breaks") << base + "/first\nsecond\r\nthird" << false << int(Captured);
+    QTest::newRow("spaces") << base + "/a b  c   " << true << int(Captured);
+    QTest::newRow("space in the host")
+        << "http://127.0.0. 1:" + port + "/" << true << int(Captured);
+    // Both hosts are resolved on this machine: the first is an address, *.localhost is local.
+    QTest::newRow("full-width host")
+        << QStringLiteral("http://１２７．０．０．１:") + port + "/plain" << true << int(Captured);
+    QTest::newRow("Cyrillic host")
+        << QStringLiteral("http://тест.localhost:") + port + "/plain" << true << int(Captured);
+    QTest::newRow("direction override in the host")
+        << QStringLiteral("http://127.0.0.1\u202e:") + port + "/plain" << true << int(Captured);
+    QTest::newRow("port out of range") << "http://127.0.0.1:99999/" << true << int(Captured);
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/plain").arg(closed.serverPort());
+    closed.close();
+    QTest::newRow("connection refused") << refused << true << int(Captured);
+    QTest::newRow("server never answers")
+        << m_server.url("/silent").toString() << true << int(StillLoading);
+}
+
+void HostileTest::badAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, kept);
+    QFETCH(int, outcome);
+
+    enter(address);
+    if (kept) {
+        QCOMPARE(ui()->url->text().size(), address.size());
+        QVERIFY(ui()->url->text() == address);
+    }
+    QVERIFY(frmMain->Timer2->enabled());
+    switch (outcome) {
+    case Captured: // the site, or the browser's error page
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+        break;
+    case NothingLoads:
+        QTest::qWait(2000);
+        QVERIFY(!webPage()->isLoading());
+        break;
+    case StillLoading:
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/silent") > 0, 20000);
+        QTest::qWait(1000);
+        QVERIFY(webPage()->isLoading());
+        break;
+    }
+    QCOMPARE(m_captures, outcome == Captured ? 1 : 0);
+    // Without a document, Timer2 is left to give Continue back.
+    QCOMPARE(frmMain->Timer2->enabled(), outcome != Captured);
+    nextSiteIsCaptured();
+}
+
+TORNIVO_TEST_MAIN(HostileTest)
+#include "tst_hostile.moc"

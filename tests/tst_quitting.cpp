@@ -1,0 +1,189 @@
+// The real program closed at awkward moments of a run: while a site keeps a script dialog
+// coming, during the capture second, and with the preview or the spinning card in front while
+// the site behind reloads itself. Each time it ends with status 0, reports no crash, leaves
+// no browser process running and writes nothing.
+#include "desktop.h"
+#include "testmain.h"
+#include "testserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+
+class QuittingTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void closingEndsTheProgramCleanly_data();
+    void closingEndsTheProgramCleanly();
+
+private:
+    // Types the address into the address page and presses Enter; true once it is requested.
+    bool load(const QString &window, const QString &path);
+    // Waits until a window with the preview's and scene's caption other than `other` shows.
+    QString waitForPageWindow(const QString &other) const;
+
+    std::unique_ptr<VirtualDesktop> m_desktop;
+    TestServer m_server;
+};
+
+static const QString MainCaption = QStringLiteral("Раскрутка сайта tornivo v1.04");
+// The preview page and the scene page share this caption.
+static const QString PageCaption = QStringLiteral("Раскрутка сайта");
+
+// Every process below `root`, children first found first.
+static QList<qint64> descendants(qint64 root)
+{
+    QHash<qint64, QList<qint64>> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children[fields[1].toLongLong()] << pid;
+    }
+    QList<qint64> found = children.value(root);
+    for (qsizetype i = 0; i < found.size(); ++i)
+        found += children.value(found[i]);
+    return found;
+}
+
+// Running, not a zombie waiting to be reaped.
+static bool isRunning(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+static bool isBrowserProcess(qint64 pid)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("QtWebEngineProcess");
+}
+
+static QByteArray script(const QByteArray &code)
+{
+    return "<script>" + code + "</script>";
+}
+
+// The framed test pattern with markup of the page's own at the end of its body.
+static QByteArray framedWith(const QByteArray &markup)
+{
+    return TestServer::framedPage(QStringLiteral("#2050a0"), QStringLiteral("#e02020"))
+        .replace("</body>", markup + "</body>");
+}
+
+void QuittingTest::initTestCase()
+{
+    m_desktop = std::make_unique<VirtualDesktop>();
+    QVERIFY(m_desktop->isReady());
+
+    TestServer::Page never;
+    never.delayMs = 600000;
+    m_server.serve("/never", never);
+    // Dialog after dialog, and a load that never ends, so no capture takes the page away.
+    // The first answered dialog calls the test in; a dialog left open would keep it out.
+    m_server.serve("/dialogs", framedWith(script("alert('tornivo'); fetch('/dialogs-answered');"
+                                                 "(function again() {"
+                                                 "  alert('tornivo'); confirm('?');"
+                                                 "  setTimeout(again, 0); })();") +
+                                          "<img src='/never'>"));
+    // Tells the test when the document is complete: the capture follows a second later.
+    m_server.serve("/capture-second",
+                   framedWith(script("onload = function () { fetch('/loaded'); };")));
+    m_server.serve("/reloads-itself",
+                   framedWith(script("onload = function () {"
+                                     "  setTimeout(function () { location.reload(); }, 200); };")));
+}
+
+void QuittingTest::closingEndsTheProgramCleanly_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("moment"); // path the site requests when the moment has come
+    QTest::addColumn<int>("pageWindow"); // 0 address page, 1 preview page, 2 scene page
+
+    QTest::newRow("address page, script dialogs coming") << "/dialogs"
+                                                         << "/dialogs-answered" << 0;
+    QTest::newRow("address page, during the capture second") << "/capture-second"
+                                                             << "/loaded" << 0;
+    QTest::newRow("preview page, site reloading itself") << "/reloads-itself" << QString() << 1;
+    QTest::newRow("scene page, site reloading itself") << "/reloads-itself" << QString() << 2;
+}
+
+void QuittingTest::closingEndsTheProgramCleanly()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, moment);
+    QFETCH(int, pageWindow);
+
+    TornivoProcess tornivo(*m_desktop);
+    const QString main = m_desktop->waitForWindow(MainCaption);
+    QVERIFY2(!main.isEmpty(), tornivo.process().readAll().constData());
+    QVERIFY(load(main, path));
+
+    QString window = main;
+    if (!moment.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(moment) > 0, 30000);
+    if (pageWindow >= 1) {
+        window = waitForPageWindow(QString());
+        QVERIFY(!window.isEmpty());
+    }
+    if (pageWindow == 2) {
+        // Promote, at the middle of its button in the bottom panel.
+        m_desktop->run("xdotool", {"mousemove", "--window", window, "671", "487", "click", "1"});
+        window = waitForPageWindow(window);
+        QVERIFY(!window.isEmpty());
+    }
+
+    const QList<qint64> processes = descendants(tornivo.process().processId());
+    QVERIFY(std::any_of(processes.begin(), processes.end(), isBrowserProcess));
+    m_desktop->run("wmctrl", {"-i", "-c", window});
+
+    QVERIFY(tornivo.finished(30000));
+    const QByteArray output = tornivo.process().readAll();
+    QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tornivo.process().exitCode(), 0);
+    for (const char *alarm : {"crash", "segmentation", "abort", "core dumped"})
+        QVERIFY2(!output.toLower().contains(alarm), output.constData());
+    for (qint64 pid : processes)
+        QTRY_VERIFY2_WITH_TIMEOUT(!isRunning(pid), qPrintable(QString::number(pid)), 10000);
+    QCOMPARE(tornivo.writtenFiles(), QStringList());
+}
+
+bool QuittingTest::load(const QString &window, const QString &path)
+{
+    const int before = m_server.requests(path);
+    m_desktop->run("xdotool", {"windowactivate", "--sync", window});
+    m_desktop->run("xdotool", {"key", "--window", window, "ctrl+a"});
+    m_desktop->run("xdotool",
+                   {"type", "--window", window, "--delay", "5", m_server.url(path).toString()});
+    m_desktop->run("xdotool", {"key", "--window", window, "Return"});
+    return QTest::qWaitFor([&] { return m_server.requests(path) > before; }, 20000);
+}
+
+QString QuittingTest::waitForPageWindow(const QString &other) const
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString window = m_desktop->waitForWindow(PageCaption, 30000);
+        if (!window.isEmpty() && window != other)
+            return window;
+        QTest::qWait(200);
+    }
+    return {};
+}
+
+TORNIVO_TEST_MAIN(QuittingTest)
+#include "tst_quitting.moc"
