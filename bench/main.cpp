@@ -432,18 +432,25 @@ Row captureTime()
 
 Row addressRuleTime()
 {
+    // The rule as the address box applies it to a pasted megabyte: urlChange reads the box,
+    // applies the rule and sets Continue.
     const QString megabyte = QStringLiteral("http://") + QString(1 << 20, QLatin1Char('a'));
-    constexpr int Calls = 1000;
-    bool holds = true;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < Calls; ++i)
-        holds = holds && TfrmMain::addressRuleHolds(megabyte);
-    const double ms = clock.nsecsElapsed() / 1e6 / Calls;
-    return {QStringLiteral("address rule on a megabyte address"),
-            QStringLiteral("%1 ms").arg(ms, 0, 'g', 3),
-            holds ? QStringLiteral("rule holds") : QStringLiteral("rule does NOT hold"),
-            QStringLiteral("< 1 ms"), holds && ms < 1};
+    frmMain->ui->url->setText(megabyte);
+    std::vector<double> times;
+    for (int run = 0; run < 101; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        frmMain->urlChange();
+        times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    const bool enabled = frmMain->ui->btnNext->isEnabled();
+    frmMain->ui->url->setText(TfrmMain::DefaultAddress);
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    return {QStringLiteral("address rule on a pasted megabyte"),
+            QStringLiteral("%1 ms (median of %2)").arg(median, 0, 'f', 4).arg(times.size()),
+            enabled ? QStringLiteral("Continue enabled") : QStringLiteral("Continue NOT enabled"),
+            QStringLiteral("< 1 ms"), enabled && median < 1};
 }
 
 void print(const std::vector<Row> &rows)

@@ -38,13 +38,6 @@ private:
 static const QString MainCaption = QStringLiteral("Раскрутка сайта tornivo v1.04");
 static const QString PageCaption = QStringLiteral("Раскрутка сайта");
 static const QString FarewellCaption = QStringLiteral("Раскрутка завершена успешно");
-// The middle of every page's forward button, in client coordinates: the bottom panel and the
-// status bar keep their heights whatever height the frame leaves the client.
-static QPoint forwardButton(const QRect &client)
-{
-    return {616 + 111 / 2, client.height() - 19 - 60 + 29 + 25 / 2};
-}
-
 void EndToEndTest::initTestCase()
 {
     m_desktop = std::make_unique<VirtualDesktop>();
@@ -93,11 +86,7 @@ QString EndToEndTest::startAndLoad(TornivoProcess &tornivo)
         qWarning("%s", tornivo.process().readAll().constData());
         return {};
     }
-    m_desktop->run("xdotool", {"windowactivate", "--sync", main});
-    m_desktop->run("xdotool", {"key", "--window", main, "ctrl+a"});
-    m_desktop->run("xdotool",
-                   {"type", "--window", main, "--delay", "5", m_server.url("/site").toString()});
-    m_desktop->run("xdotool", {"key", "--window", main, "Return"});
+    m_desktop->typeAddress(main, m_server.url("/site"));
     if (!QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(MainCaption); }, 30000))
         return {};
     return m_desktop->waitForWindow(PageCaption);
@@ -105,7 +94,7 @@ QString EndToEndTest::startAndLoad(TornivoProcess &tornivo)
 
 QString EndToEndTest::promote(const QString &preview)
 {
-    m_desktop->click(preview, forwardButton(m_desktop->clientGeometry(preview)));
+    m_desktop->clickForward(preview);
     QString scene;
     const bool shown = QTest::qWaitFor(
         [&] {
@@ -123,7 +112,7 @@ QString EndToEndTest::finish(const QString &scene)
     QString farewell;
     const bool shown = QTest::qWaitFor(
         [&] {
-            m_desktop->click(scene, forwardButton(m_desktop->clientGeometry(scene)));
+            m_desktop->clickForward(scene);
             farewell = m_desktop->waitForWindow(FarewellCaption, 1000);
             return !farewell.isEmpty();
         },
@@ -171,7 +160,7 @@ void EndToEndTest::wholeRun()
     QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList{TfrmTheEnd::FirstPartner.referral.toString()},
                               10000);
 
-    m_desktop->click(farewell, forwardButton(m_desktop->clientGeometry(farewell))); // Exit
+    m_desktop->clickForward(farewell); // Exit
     QVERIFY(tornivo.finished(20000));
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);

@@ -31,15 +31,6 @@ void ExecutableTest::initTestCase()
     m_server.serve("/site", TestServer::framedPage("#2050a0", "#e02020"));
 }
 
-// Types an address into the address page and presses Enter, as a user would.
-static void typeAddress(const VirtualDesktop &desktop, const QString &window, const QUrl &address)
-{
-    desktop.run("xdotool", {"windowactivate", "--sync", window});
-    desktop.run("xdotool", {"key", "--window", window, "ctrl+a"});
-    desktop.run("xdotool", {"type", "--window", window, "--delay", "5", address.toString()});
-    desktop.run("xdotool", {"key", "--window", window, "Return"});
-}
-
 void ExecutableTest::closingTheAddressPageEndsTheProgram_data()
 {
     QTest::addColumn<bool>("loading");
@@ -55,7 +46,7 @@ void ExecutableTest::closingTheAddressPageEndsTheProgram()
     QVERIFY2(!window.isEmpty(), tornivo.process().readAll().constData());
 
     if (loading) {
-        typeAddress(*m_desktop, window, m_server.url("/slow"));
+        m_desktop->typeAddress(window, m_server.url("/slow"));
         QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/slow") == 1, 20000);
     }
 
@@ -71,7 +62,7 @@ void ExecutableTest::wholeLoadWritesNothing()
     TornivoProcess tornivo(*m_desktop);
     const QString window = m_desktop->waitForWindow(MainCaption);
     QVERIFY(!window.isEmpty());
-    typeAddress(*m_desktop, window, m_server.url("/site"));
+    m_desktop->typeAddress(window, m_server.url("/site"));
     // One second after the load the preview page replaces the address page.
     QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(MainCaption), 30000);
     const QString preview = m_desktop->waitForWindow(QStringLiteral("Раскрутка сайта"));

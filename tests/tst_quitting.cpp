@@ -6,11 +6,6 @@
 #include "testmain.h"
 #include "testserver.h"
 
-#include <QDir>
-#include <QFile>
-#include <QHash>
-#include <algorithm>
-
 class QuittingTest : public QObject
 {
     Q_OBJECT
@@ -32,47 +27,6 @@ private:
 static const QString MainCaption = QStringLiteral("Раскрутка сайта tornivo v1.04");
 // The preview page and the scene page share this caption.
 static const QString PageCaption = QStringLiteral("Раскрутка сайта");
-
-// Every process below `root`, children first found first.
-static QList<qint64> descendants(qint64 root)
-{
-    QHash<qint64, QList<qint64>> children;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // pid (name) state ppid ...: the name may hold spaces and parentheses.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            children[fields[1].toLongLong()] << pid;
-    }
-    QList<qint64> found = children.value(root);
-    for (qsizetype i = 0; i < found.size(); ++i)
-        found += children.value(found[i]);
-    return found;
-}
-
-// Running, not a zombie waiting to be reaped.
-static bool isRunning(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
-}
-
-static bool isBrowserProcess(qint64 pid)
-{
-    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("QtWebEngineProcess");
-}
 
 static QByteArray script(const QByteArray &code)
 {
@@ -142,14 +96,12 @@ void QuittingTest::closingEndsTheProgramCleanly()
         QVERIFY(!window.isEmpty());
     }
     if (pageWindow == 2) {
-        // Promote, at the middle of its button in the bottom panel.
-        m_desktop->run("xdotool", {"mousemove", "--window", window, "671", "487", "click", "1"});
+        m_desktop->clickForward(window); // Promote
         window = waitForPageWindow(window);
         QVERIFY(!window.isEmpty());
     }
 
-    const QList<qint64> processes = descendants(tornivo.process().processId());
-    QVERIFY(std::any_of(processes.begin(), processes.end(), isBrowserProcess));
+    QVERIFY(!tornivo.browserProcesses().isEmpty());
     m_desktop->run("wmctrl", {"-i", "-c", window});
 
     QVERIFY(tornivo.finished(30000));
@@ -158,19 +110,14 @@ void QuittingTest::closingEndsTheProgramCleanly()
     QCOMPARE(tornivo.process().exitCode(), 0);
     for (const char *alarm : {"crash", "segmentation", "abort", "core dumped"})
         QVERIFY2(!output.toLower().contains(alarm), output.constData());
-    for (qint64 pid : processes)
-        QTRY_VERIFY2_WITH_TIMEOUT(!isRunning(pid), qPrintable(QString::number(pid)), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), 10000);
     QCOMPARE(tornivo.writtenFiles(), QStringList());
 }
 
 bool QuittingTest::load(const QString &window, const QString &path)
 {
     const int before = m_server.requests(path);
-    m_desktop->run("xdotool", {"windowactivate", "--sync", window});
-    m_desktop->run("xdotool", {"key", "--window", window, "ctrl+a"});
-    m_desktop->run("xdotool",
-                   {"type", "--window", window, "--delay", "5", m_server.url(path).toString()});
-    m_desktop->run("xdotool", {"key", "--window", window, "Return"});
+    m_desktop->typeAddress(window, m_server.url(path));
     return QTest::qWaitFor([&] { return m_server.requests(path) > before; }, 20000);
 }
 

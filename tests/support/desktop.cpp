@@ -139,6 +139,22 @@ void VirtualDesktop::click(const QString &id, QPoint point) const
                                     QString::number(point.y()), "click", "1"});
 }
 
+void VirtualDesktop::clickForward(const QString &id) const
+{
+    // The bottom panel and the status bar keep their heights whatever height the frame
+    // leaves the client; the button stands at 616, 29 in the panel, 111 x 25.
+    const QRect client = clientGeometry(id);
+    click(id, QPoint(616 + 111 / 2, client.height() - 19 - 60 + 29 + 25 / 2));
+}
+
+void VirtualDesktop::typeAddress(const QString &id, const QUrl &address) const
+{
+    run(QStringLiteral("xdotool"), {"windowactivate", "--sync", id});
+    run(QStringLiteral("xdotool"), {"key", "--window", id, "ctrl+a"});
+    run(QStringLiteral("xdotool"), {"type", "--window", id, "--delay", "5", address.toString()});
+    run(QStringLiteral("xdotool"), {"key", "--window", id, "Return"});
+}
+
 QImage VirtualDesktop::screenshot(const QString &id) const
 {
     QProcess import;

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <memory>
 
 // A virtual X display of its own (24-bit, 1280 x 1024) with a real window manager, for
@@ -32,6 +33,10 @@ public:
     QRect outerGeometry(const QString &id) const;
     // A left click at a point of a window's client area.
     void click(const QString &id, QPoint point) const;
+    // A click on a page's forward button (Continue, Promote, Finish or Exit).
+    void clickForward(const QString &id) const;
+    // Types an address into the address page over what its box holds and presses Enter.
+    void typeAddress(const QString &id, const QUrl &address) const;
     // What the screen shows of a window's client area.
     QImage screenshot(const QString &id) const;
 
