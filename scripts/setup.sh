@@ -8,7 +8,7 @@ run_packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
     libqt6opengl6-dev qt6-webengine-dev qt6-translations-l10n
     libgl-dev libgl1-mesa-dri libglx-mesa0
-    fonts-wine
+    fonts-wine fonts-dejavu-core
     xvfb xauth qt6-wayland libxcb1-dev
 )
 test_packages=(openbox xdotool wmctrl imagemagick x11-utils procps)
