@@ -167,23 +167,14 @@ QImage VirtualDesktop::screenshot(const QString &id) const
 
 TornivoProcess::TornivoProcess(const VirtualDesktop &desktop, const QProcessEnvironment &extra)
 {
-    const QString root = m_root.path();
-    for (const char *folder : {"home", "config", "cache", "data", "state", "runtime", "work"})
-        QDir(root).mkpath(QString::fromLatin1(folder));
-    QFile::setPermissions(root + "/runtime",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
     QProcessEnvironment environment = desktop.environment();
-    environment.insert("HOME", root + "/home");
-    environment.insert("XDG_CONFIG_HOME", root + "/config");
-    environment.insert("XDG_CACHE_HOME", root + "/cache");
-    environment.insert("XDG_DATA_HOME", root + "/data");
-    environment.insert("XDG_STATE_HOME", root + "/state");
-    environment.insert("XDG_RUNTIME_DIR", root + "/runtime");
+    for (const auto &[name, value] : m_folders.variables())
+        environment.insert(QString::fromLatin1(name), value);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folders.path("runtime"));
     for (const QString &key : extra.keys())
         environment.insert(key, extra.value(key));
     m_process.setProcessEnvironment(environment);
-    m_process.setWorkingDirectory(root + "/work");
+    m_process.setWorkingDirectory(m_folders.path("work"));
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral(TORNIVO_EXECUTABLE_PATH), {});
 }
@@ -199,21 +190,6 @@ TornivoProcess::~TornivoProcess()
 bool TornivoProcess::finished(int timeoutMs)
 {
     return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
-}
-
-QStringList TornivoProcess::writtenFiles() const
-{
-    QStringList written;
-    // The runtime folder is the window system's and Chromium's scratch space for sockets;
-    // it is not the user's and is gone with the session.
-    for (const char *folder : {"home", "config", "cache", "data", "state", "work"}) {
-        QDirIterator it(m_root.path() + QLatin1Char('/') + QLatin1String(folder),
-                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            written << it.next();
-    }
-    return written;
 }
 
 QList<qint64> TornivoProcess::browserProcesses() const

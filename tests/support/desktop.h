@@ -1,11 +1,12 @@
 #pragma once
 
+#include "scratchhome.h"
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QStringList>
-#include <QTemporaryDir>
+
 #include <QUrl>
 #include <memory>
 
@@ -62,12 +63,12 @@ public:
     QProcess &process() { return m_process; }
     bool finished(int timeoutMs);
     // Every file or folder that appeared under the temporary HOME and working folder.
-    QStringList writtenFiles() const;
-    QString home() const { return m_root.path() + QStringLiteral("/home"); }
+    QStringList writtenFiles() const { return m_folders.writtenFiles(); }
+    QString home() const { return m_folders.path("home"); }
     // Browser engine processes of this run still alive (after the program ended: left behind).
     QList<qint64> browserProcesses() const;
 
 private:
-    QTemporaryDir m_root;
+    ScratchFolders m_folders;
     QProcess m_process;
 };
