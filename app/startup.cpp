@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
+#include "pages/forms.h"
+
 #include <QCoreApplication>
-#include <QFile>
-#include <QFontDatabase>
 #include <QSurfaceFormat>
 
 void prepareProcess()
@@ -20,10 +20,15 @@ void prepareProcess()
     QSurfaceFormat::setDefaultFormat(format);
 }
 
-void registerPageFont()
+Program::Program(int &argc, char **argv) : m_application(argc, argv)
 {
-    for (const char *path :
-         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-        if (QFile::exists(QString::fromLatin1(path)))
-            QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+    m_application.setTitle(Application::ProductTitle);
+}
+
+int Program::run()
+{
+    createForms();
+    m_application.run();
+    destroyForms();
+    return 0;
 }

@@ -1,8 +1,8 @@
 // Prints the scene page's figures as one table: figure | value | reference | ratio or
 // target | meets?. Each row is one measurement of its own; add rows to the list in main().
-#include "app/application.h"
-#include "app/forms.h"
-#include "app/handoff.h"
+#include "platform/application.h"
+#include "pages/forms.h"
+#include "platform/handoff.h"
 #include "app/startup.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
@@ -14,9 +14,7 @@
 #include "processes.h"
 #include "testserver.h"
 
-#include "ui_SDIMAIN.h"
-#include "ui_form_3d.h"
-#include "ui_preview.h"
+#include "components.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -81,13 +79,13 @@ QPixmap testPicture(QColor colour)
 
 void capture(QColor colour)
 {
-    QPainter painter(&frmPreview->ui->Image1->picture());
+    QPainter painter(&ui::Image1(frmPreview)->picture());
     painter.drawPixmap(0, 0, testPicture(colour));
 }
 
 CardView *cardView()
 {
-    return frm3D->ui->GLSceneViewer1;
+    return ui::GLSceneViewer1(frm3D);
 }
 
 void promote()
@@ -408,7 +406,7 @@ std::vector<Row> programRows()
 Row captureTime()
 {
     // The capture's copy of the browser's area against a bare read of the same rectangle.
-    const QRect area(frmPreview->ui->Image1->mapToGlobal(QPoint(0, 0)), QSize(720, 432));
+    const QRect area(ui::Image1(frmPreview)->mapToGlobal(QPoint(0, 0)), QSize(720, 432));
     QScreen *screen = QGuiApplication::primaryScreen();
     QPixmap picture;
     std::vector<double> capture, bare;
@@ -435,7 +433,7 @@ Row addressRuleTime()
     // The rule as the address box applies it to a pasted megabyte: urlChange reads the box,
     // applies the rule and sets Continue.
     const QString megabyte = QStringLiteral("http://") + QString(1 << 20, QLatin1Char('a'));
-    frmMain->ui->url->setText(megabyte);
+    ui::url(frmMain)->setText(megabyte);
     std::vector<double> times;
     for (int run = 0; run < 101; ++run) {
         QElapsedTimer clock;
@@ -443,8 +441,8 @@ Row addressRuleTime()
         frmMain->urlChange();
         times.push_back(clock.nsecsElapsed() / 1e6);
     }
-    const bool enabled = frmMain->ui->btnNext->isEnabled();
-    frmMain->ui->url->setText(TfrmMain::DefaultAddress);
+    const bool enabled = ui::btnNext(frmMain)->isEnabled();
+    ui::url(frmMain)->setText(TfrmMain::DefaultAddress);
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
     return {QStringLiteral("address rule on a pasted megabyte"),
@@ -478,11 +476,9 @@ void print(const std::vector<Row> &rows)
 
 int main(int argc, char *argv[])
 {
-    prepareProcess();
-    Application app(argc, argv);
-    app.setTitle(Application::ProductTitle);
+    Program tornivo(argc, argv);
     createForms();
-    frmPreview->ui->Image1->picture() = testPicture(Qt::red);
+    ui::Image1(frmPreview)->picture() = testPicture(Qt::red);
     pageHandOff(frmMain, frmPreview);
 
     std::printf("renderer: %s, anisotropy %s\n", cardView()->rendererName().constData(),

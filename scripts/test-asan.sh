@@ -10,4 +10,4 @@ source scripts/env.sh
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd build/asan
-exec ../../scripts/with-xvfb.sh ctest --output-on-failure --timeout 600 -L engine-free
+exec ctest --output-on-failure --timeout 600 -L engine-free

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# make test: installs what is missing, builds, runs every test under one virtual display.
+# make test: installs what is missing, builds, and runs the tests side by side, each on a virtual
+# display of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
 scripts/build.sh Release
 source scripts/env.sh
 cd build/release
-exec ../../scripts/with-xvfb.sh ctest --output-on-failure --timeout 600
+exec ctest --output-on-failure --timeout 600 --parallel "$(($(nproc) + 1))"

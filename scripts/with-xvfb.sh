@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Runs a command on a fresh virtual X display (24-bit, 1280 x 1024) and stops the display after it.
+# Runs a command on a fresh virtual X display (24-bit, 1280 x 1024) and stops the display after
+# it. The server picks a free display number itself, so that many can start at once.
 set -euo pipefail
-for display in $(seq 90 140); do
-    [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] || break
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+number=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    [[ -e /tmp/.X11-unix/X$display ]] && break
-    sleep 0.1
+trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$number"' EXIT
+for _ in $(seq 200); do
+    [[ -s $number ]] && break
+    sleep 0.05
 done
-export DISPLAY=":$display"
+[[ -s $number ]] || { echo "with-xvfb.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$number")"
 unset WAYLAND_DISPLAY
 "$@"

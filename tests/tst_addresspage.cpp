@@ -1,12 +1,12 @@
 // The address page: the address rule as the user meets it, Continue's life through a load,
 // the progress text, and a real load from the tests' own server.
-#include "app/forms.h"
+#include "pages/forms.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/preview/preview.h"
 #include "testmain.h"
 #include "testserver.h"
 
-#include "ui_SDIMAIN.h"
+#include "components.h"
 
 #include <QSignalSpy>
 
@@ -31,7 +31,6 @@ private slots:
 
 private:
     TfrmMain *page() const { return frmMain; }
-    Ui::TfrmMain *ui() const { return frmMain->ui.get(); }
     TestServer m_server;
 };
 
@@ -44,8 +43,8 @@ void AddressPageTest::initTestCase()
 void AddressPageTest::init()
 {
     // Every test starts from the address page in front, nothing pending.
-    page()->Timer1->setEnabled(false);
-    page()->Timer2->setEnabled(false);
+    ui::Timer1(page())->setEnabled(false);
+    ui::Timer2(page())->setEnabled(false);
     frmPreview->hide();
     page()->show();
     QVERIFY(QTest::qWaitForWindowExposed(page()));
@@ -55,14 +54,14 @@ void AddressPageTest::init()
 
 void AddressPageTest::startState()
 {
-    QCOMPARE(ui()->url->text(), TfrmMain::DefaultAddress);
-    QCOMPARE(ui()->Label1->text(),
+    QCOMPARE(ui::url(frmMain)->text(), TfrmMain::DefaultAddress);
+    QCOMPARE(ui::Label1(frmMain)->text(),
              QStringLiteral("Укажите адрес сайта, который надо раскрутить, например ") +
                  TfrmMain::DefaultAddress);
-    QVERIFY(ui()->btnNext->isEnabled());
-    QVERIFY(ui()->StatusBar->currentMessage().isEmpty());
-    QCOMPARE(page()->Timer1->interval(), 1000);
-    QCOMPARE(page()->Timer2->interval(), 10000);
+    QVERIFY(ui::btnNext(frmMain)->isEnabled());
+    QVERIFY(ui::StatusBar(frmMain)->currentMessage().isEmpty());
+    QCOMPARE(ui::Timer1(page())->interval(), 1000);
+    QCOMPARE(ui::Timer2(page())->interval(), 10000);
 }
 
 void AddressPageTest::typingAppliesRule_data()
@@ -81,12 +80,12 @@ void AddressPageTest::typingAppliesRule()
 {
     QFETCH(QString, typed);
     QFETCH(bool, enabled);
-    ui()->url->setFocus();
-    ui()->url->selectAll();
-    QTest::keyClick(ui()->url, Qt::Key_Backspace);
-    QVERIFY(!ui()->btnNext->isEnabled()); // an empty box disables Continue
-    QTest::keyClicks(ui()->url, typed);
-    QCOMPARE(ui()->btnNext->isEnabled(), enabled);
+    ui::url(frmMain)->setFocus();
+    ui::url(frmMain)->selectAll();
+    QTest::keyClick(ui::url(frmMain), Qt::Key_Backspace);
+    QVERIFY(!ui::btnNext(frmMain)->isEnabled()); // an empty box disables Continue
+    QTest::keyClicks(ui::url(frmMain), typed);
+    QCOMPARE(ui::btnNext(frmMain)->isEnabled(), enabled);
 }
 
 void AddressPageTest::enterPressesContinueOnlyWhenEnabled_data()
@@ -112,45 +111,45 @@ void AddressPageTest::enterPressesContinueOnlyWhenEnabled()
     QFETCH(bool, onButton);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, pressed);
-    ui()->url->clear();
-    QTest::keyClicks(ui()->url, address);
-    QSignalSpy clicks(ui()->btnNext, &QPushButton::clicked);
-    QWidget *target = onButton ? static_cast<QWidget *>(ui()->btnNext) : ui()->url;
+    ui::url(frmMain)->clear();
+    QTest::keyClicks(ui::url(frmMain), address);
+    QSignalSpy clicks(ui::btnNext(frmMain), &QPushButton::clicked);
+    QWidget *target = onButton ? static_cast<QWidget *>(ui::btnNext(frmMain)) : ui::url(frmMain);
     target->setFocus();
     QTest::keyClick(target, Qt::Key_Return, modifiers);
     QCOMPARE(clicks.count(), pressed ? 1 : 0);
-    QCOMPARE(page()->Timer2->enabled(), pressed);
+    QCOMPARE(ui::Timer2(page())->enabled(), pressed);
 }
 
 void AddressPageTest::continueThroughALoad()
 {
-    ui()->url->clear();
-    QTest::keyClicks(ui()->url, m_server.url("/").toString());
-    QVERIFY(ui()->btnNext->isEnabled());
+    ui::url(frmMain)->clear();
+    QTest::keyClicks(ui::url(frmMain), m_server.url("/").toString());
+    QVERIFY(ui::btnNext(frmMain)->isEnabled());
 
     page()->btnNextClick();
-    QVERIFY(!ui()->btnNext->isEnabled());
-    QVERIFY(page()->Timer2->enabled());
+    QVERIFY(!ui::btnNext(frmMain)->isEnabled());
+    QVERIFY(ui::Timer2(page())->enabled());
 
     page()->Timer2Timer(); // ten seconds on: Continue is back, Timer2 keeps running
-    QVERIFY(ui()->btnNext->isEnabled());
-    QVERIFY(page()->Timer2->enabled());
+    QVERIFY(ui::btnNext(frmMain)->isEnabled());
+    QVERIFY(ui::Timer2(page())->enabled());
 
     page()->btnNextClick(); // a second press leaves Timer2 as it is
-    QVERIFY(!ui()->btnNext->isEnabled());
+    QVERIFY(!ui::btnNext(frmMain)->isEnabled());
     page()->Timer2Timer();
-    QVERIFY(ui()->btnNext->isEnabled());
+    QVERIFY(ui::btnNext(frmMain)->isEnabled());
 
     // Editing the address applies the rule at once, also while loading.
-    QTest::keyClick(ui()->url, Qt::Key_End);
-    QTest::keyClicks(ui()->url, "x");
-    QVERIFY(ui()->btnNext->isEnabled());
+    QTest::keyClick(ui::url(frmMain), Qt::Key_End);
+    QTest::keyClicks(ui::url(frmMain), "x");
+    QVERIFY(ui::btnNext(frmMain)->isEnabled());
 
     page()->WebBrowser1DocumentComplete();
-    QVERIFY(!page()->Timer2->enabled());
-    QVERIFY(page()->Timer1->enabled());
-    QVERIFY(ui()->btnNext->isEnabled()); // not touched by the notification
-    page()->Timer1->setEnabled(false);
+    QVERIFY(!ui::Timer2(page())->enabled());
+    QVERIFY(ui::Timer1(page())->enabled());
+    QVERIFY(ui::btnNext(frmMain)->isEnabled()); // not touched by the notification
+    ui::Timer1(page())->setEnabled(false);
 }
 
 void AddressPageTest::progressText_data()
@@ -171,30 +170,30 @@ void AddressPageTest::progressText()
     QFETCH(int, progressMax);
     QFETCH(QString, text);
     page()->WebBrowser1ProgressChange(progress, progressMax);
-    QCOMPARE(ui()->StatusBar->currentMessage(), text);
+    QCOMPARE(ui::StatusBar(frmMain)->currentMessage(), text);
 }
 
 void AddressPageTest::lateDocumentCompleteIsIgnored()
 {
-    page()->Timer2->setEnabled(true);
+    ui::Timer2(page())->setEnabled(true);
     page()->hide();
     page()->WebBrowser1DocumentComplete();
-    QVERIFY(!page()->Timer1->enabled());
-    QVERIFY(page()->Timer2->enabled());
+    QVERIFY(!ui::Timer1(page())->enabled());
+    QVERIFY(ui::Timer2(page())->enabled());
 }
 
 void AddressPageTest::realLoadReportsProgressAndArmsCapture()
 {
-    ui()->url->clear();
-    QTest::keyClicks(ui()->url, m_server.url("/").toString());
-    QSignalSpy complete(ui()->WebBrowser1, &Browser::documentComplete);
-    QTest::keyClick(ui()->url, Qt::Key_Return);
+    ui::url(frmMain)->clear();
+    QTest::keyClicks(ui::url(frmMain), m_server.url("/").toString());
+    QSignalSpy complete(ui::WebBrowser1(frmMain), &Browser::documentComplete);
+    QTest::keyClick(ui::url(frmMain), Qt::Key_Return);
     QVERIFY(complete.wait(30000));
-    QVERIFY(page()->Timer1->enabled());
-    QVERIFY(!page()->Timer2->enabled());
-    QVERIFY(ui()->StatusBar->currentMessage().startsWith(QStringLiteral("Загрузка документа: ")));
+    QVERIFY(ui::Timer1(page())->enabled());
+    QVERIFY(!ui::Timer2(page())->enabled());
+    QVERIFY(ui::StatusBar(frmMain)->currentMessage().startsWith(QStringLiteral("Загрузка документа: ")));
     QCOMPARE(m_server.requests("/"), 1);
-    page()->Timer1->setEnabled(false); // the capture has its own tests
+    ui::Timer1(page())->setEnabled(false); // the capture has its own tests
 }
 
 TORNIVO_TEST_MAIN(AddressPageTest)

@@ -1,13 +1,12 @@
 // The capture: one second after the document is complete, the screen under the browser is
 // copied into the preview page's picture and the preview page takes the address page's place.
-#include "app/forms.h"
+#include "pages/forms.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/preview/preview.h"
 #include "testmain.h"
 #include "testserver.h"
 
-#include "ui_SDIMAIN.h"
-#include "ui_preview.h"
+#include "components.h"
 
 #include <QElapsedTimer>
 #include <QScreen>
@@ -31,7 +30,7 @@ private slots:
 
 private:
     void load(const QString &path);
-    QImage picture() const { return frmPreview->ui->Image1->picture().toImage(); }
+    QImage picture() const { return ui::Image1(frmPreview)->picture().toImage(); }
     static bool isFramed(const QImage &image, QRgb inside, QRgb border, int borderWidth);
 
     TestServer m_server;
@@ -47,7 +46,7 @@ void CaptureTest::initTestCase()
 void CaptureTest::init()
 {
     frmPreview->hide();
-    frmMain->Timer1->setEnabled(false);
+    ui::Timer1(frmMain)->setEnabled(false);
     frmMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmMain));
 }
@@ -55,7 +54,7 @@ void CaptureTest::init()
 // Types the address and presses Enter, then waits for the preview page.
 void CaptureTest::load(const QString &path)
 {
-    QLineEdit *url = frmMain->ui->url;
+    QLineEdit *url = ui::url(frmMain);
     url->setFocus();
     url->selectAll();
     QTest::keyClicks(url, m_server.url(path).toString());
@@ -82,16 +81,16 @@ void CaptureTest::pictureIsTheScreenUnderTheBrowser()
 {
     load("/red-on-blue");
     const QImage image = picture();
-    QCOMPARE(image.size(), frmMain->ui->WebBrowser1->size());
+    QCOMPARE(image.size(), ui::WebBrowser1(frmMain)->size());
     QCOMPARE(image.size(), QSize(720, 432));
-    QCOMPARE(frmPreview->ui->Image1->size(), QSize(720, 432));
+    QCOMPARE(ui::Image1(frmPreview)->size(), QSize(720, 432));
     // The four outermost rows and columns are the page's border, everything else its inside.
     QVERIFY(isFramed(image, qRgb(0x20, 0x50, 0xa0), qRgb(0xe0, 0x20, 0x20), 4));
-    QVERIFY(!frmMain->Timer1->enabled());
-    QVERIFY(frmPreview->ui->StatusBar->currentMessage().isEmpty());
+    QVERIFY(!ui::Timer1(frmMain)->enabled());
+    QVERIFY(ui::StatusBar(frmPreview)->currentMessage().isEmpty());
 
     // The preview shows it at natural size from its top-left corner.
-    const QImage shown = frmPreview->ui->Image1->grab().toImage();
+    const QImage shown = ui::Image1(frmPreview)->grab().toImage();
     QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
              image.convertToFormat(QImage::Format_RGB32));
 }
@@ -112,7 +111,7 @@ void CaptureTest::windowOverTheBrowserIsInThePicture()
     QWidget cover(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     cover.setAutoFillBackground(true);
     cover.setPalette(QPalette(Qt::black));
-    const QPoint browser = frmMain->ui->WebBrowser1->mapToGlobal(QPoint(0, 0));
+    const QPoint browser = ui::WebBrowser1(frmMain)->mapToGlobal(QPoint(0, 0));
     cover.setGeometry(QRect(browser + QPoint(100, 50), QSize(80, 60)));
     cover.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
@@ -134,7 +133,7 @@ void CaptureTest::severalCompletionsGiveOneCaptureAfterTheFirst()
     int captures = 0;
     QElapsedTimer sinceFirst;
     QMetaObject::Connection counting =
-        connect(frmMain->Timer1, &Timer::timeout, this, [&] { ++captures; });
+        connect(ui::Timer1(frmMain), &Timer::timeout, this, [&] { ++captures; });
     frmMain->WebBrowser1DocumentComplete();
     sinceFirst.start();
     QTest::qWait(400);
@@ -162,17 +161,17 @@ void CaptureTest::previewTakesAddressPagePosition()
 void CaptureTest::backEnablesContinueAndKeepsTheSite()
 {
     load("/red-on-blue");
-    const QString address = frmMain->ui->url->text();
-    const QUrl site = frmMain->ui->WebBrowser1->url();
-    frmMain->ui->btnNext->setEnabled(false);
+    const QString address = ui::url(frmMain)->text();
+    const QUrl site = ui::WebBrowser1(frmMain)->url();
+    ui::btnNext(frmMain)->setEnabled(false);
 
     frmPreview->move(200, 100);
     frmPreview->btnPrevClick();
     QVERIFY(frmMain->isVisible());
     QVERIFY(!frmPreview->isVisible());
-    QVERIFY(frmMain->ui->btnNext->isEnabled());
-    QCOMPARE(frmMain->ui->url->text(), address);
-    QCOMPARE(frmMain->ui->WebBrowser1->url(), site);
+    QVERIFY(ui::btnNext(frmMain)->isEnabled());
+    QCOMPARE(ui::url(frmMain)->text(), address);
+    QCOMPARE(ui::WebBrowser1(frmMain)->url(), site);
     QTRY_COMPARE(frmMain->pos(), QPoint(200, 100));
 }
 

@@ -6,7 +6,7 @@
 #include "testmain.h"
 #include "testserver.h"
 
-#include "ui_theend.h"
+#include "components.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,7 +72,7 @@ QPoint EndToEndTest::firstPartnerLink()
     page.show();
     if (!QTest::qWaitForWindowExposed(&page))
         return {};
-    RichEdit *view = page.ui->JvRichEdit1;
+    RichEdit *view = ui::JvRichEdit1(&page);
     const int at = view->toPlainText().indexOf(TfrmTheEnd::FirstPartner.home);
     QTextCursor cursor(view->document());
     cursor.setPosition(at + 10);

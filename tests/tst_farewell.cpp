@@ -1,13 +1,12 @@
 // The farewell page: its text, the links in it, where a click on them leads, Back and Exit.
 #include "support/testmain.h"
 
-#include "app/forms.h"
-#include "app/handoff.h"
+#include "pages/forms.h"
+#include "platform/handoff.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/theend/theend.h"
 #include "platform/richedit.h"
-#include "ui_SDIMAIN.h"
-#include "ui_theend.h"
+#include "components.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -70,7 +69,7 @@ static const QStringList Schemes{"http", "https", "ftp", "mailto"};
 void FarewellTest::initTestCase()
 {
     createForms();
-    m_view = frmTheEnd->ui->JvRichEdit1;
+    m_view = ui::JvRichEdit1(frmTheEnd);
     for (const QString &scheme : Schemes)
         QDesktopServices::setUrlHandler(scheme, &m_opened, "open");
     frmTheEnd->show();
@@ -402,13 +401,13 @@ void FarewellTest::backKeepsEverything()
     const int scroll = m_view->verticalScrollBar()->value();
     QVERIFY(scroll > 0);
 
-    frmMain->ui->btnNext->setEnabled(continueEnabled);
+    ui::btnNext(frmMain)->setEnabled(continueEnabled);
     frmTheEnd->move(210, 120);
-    QTest::mouseClick(frmTheEnd->ui->btnPrev, Qt::LeftButton);
+    QTest::mouseClick(ui::btnPrev(frmTheEnd), Qt::LeftButton);
     QVERIFY(frmMain->isVisible());
     QVERIFY(frmTheEnd->isHidden());
     QTRY_COMPARE(frmMain->pos(), QPoint(210, 120));
-    QCOMPARE(frmMain->ui->btnNext->isEnabled(), continueEnabled);
+    QCOMPARE(ui::btnNext(frmMain)->isEnabled(), continueEnabled);
 
     // A later run ends on this page again: nothing has been reset.
     pageHandOff(frmMain, frmTheEnd);
@@ -424,7 +423,7 @@ void FarewellTest::exitEndsTheProgram()
     frmTheEnd->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd));
     QTimer::singleShot(0, frmTheEnd,
-                       [] { QTest::mouseClick(frmTheEnd->ui->btnNext, Qt::LeftButton); });
+                       [] { QTest::mouseClick(ui::btnNext(frmTheEnd), Qt::LeftButton); });
     QTimer giveUp;
     connect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
     giveUp.start(10000);

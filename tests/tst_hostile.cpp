@@ -1,7 +1,7 @@
 // Sites that misbehave, a renderer that dies and addresses that make no sense: whatever comes,
 // the program opens no window or dialog, writes nothing, captures at most once per load and
 // is ready for the next site.
-#include "app/forms.h"
+#include "pages/forms.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/preview/preview.h"
@@ -10,8 +10,7 @@
 #include "testmain.h"
 #include "testserver.h"
 
-#include "ui_SDIMAIN.h"
-#include "ui_preview.h"
+#include "components.h"
 
 #include <QClipboard>
 #include <QRegularExpression>
@@ -38,8 +37,7 @@ private slots:
     void badAddress();
 
 private:
-    Ui::TfrmMain *ui() const { return frmMain->ui.get(); }
-    QWebEnginePage *webPage() const { return ui()->WebBrowser1->page(); }
+    QWebEnginePage *webPage() const { return ui::WebBrowser1(frmMain)->page(); }
     // Pastes the address into the box, as the user would, and presses Enter.
     void enter(const QString &address);
     // The next site loads and is captured, whatever the last one left behind.
@@ -77,7 +75,7 @@ void HostileTest::initTestCase()
 {
     m_home = std::make_unique<ScratchHome>(); // before the engine reads HOME
     createForms();
-    connect(frmMain->Timer1, &Timer::timeout, this, [this] { ++m_captures; });
+    connect(ui::Timer1(frmMain), &Timer::timeout, this, [this] { ++m_captures; });
     connect(&m_sweeper, &QTimer::timeout, this, &HostileTest::sweep);
     m_sweeper.start(100);
 
@@ -199,16 +197,16 @@ void HostileTest::init()
     m_intruders.clear();
     frmPreview->hide();
     frmMain->hide();
-    frmMain->Timer1->setEnabled(false);
-    frmMain->Timer2->setEnabled(false);
+    ui::Timer1(frmMain)->setEnabled(false);
+    ui::Timer2(frmMain)->setEnabled(false);
     // Whatever the last site still does ends here, out of sight of the address page.
-    QSignalSpy blank(ui()->WebBrowser1, &Browser::documentComplete);
-    ui()->WebBrowser1->navigate(QStringLiteral("about:blank"));
+    QSignalSpy blank(ui::WebBrowser1(frmMain), &Browser::documentComplete);
+    ui::WebBrowser1(frmMain)->navigate(QStringLiteral("about:blank"));
     QVERIFY(blank.wait(20000));
     m_captures = 0;
     frmMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmMain));
-    ui()->btnNext->setEnabled(true);
+    ui::btnNext(frmMain)->setEnabled(true);
 }
 
 void HostileTest::cleanup()
@@ -230,7 +228,7 @@ void HostileTest::sweep()
 
 void HostileTest::enter(const QString &address)
 {
-    QLineEdit *url = ui()->url;
+    QLineEdit *url = ui::url(frmMain);
     QGuiApplication::clipboard()->setText(address);
     url->setFocus();
     url->selectAll();
@@ -243,25 +241,25 @@ void HostileTest::nextSiteIsCaptured()
     if (frmPreview->isVisible())
         frmPreview->btnPrevClick();
     QVERIFY(frmMain->isVisible());
-    if (!ui()->btnNext->isEnabled()) {
-        QVERIFY(frmMain->Timer2->enabled()); // its own ten seconds are the timer's test
+    if (!ui::btnNext(frmMain)->isEnabled()) {
+        QVERIFY(ui::Timer2(frmMain)->enabled()); // its own ten seconds are the timer's test
         frmMain->Timer2Timer();
     }
     const int before = m_captures;
     enter(m_server.url("/next").toString());
     QTRY_VERIFY2_WITH_TIMEOUT(frmPreview->isVisible(), qPrintable(browserState()), 60000);
     QCOMPARE(m_captures, before + 1);
-    const QImage picture = frmPreview->ui->Image1->picture().toImage();
+    const QImage picture = ui::Image1(frmPreview)->picture().toImage();
     QCOMPARE(picture.pixel(360, 216) & 0xffffff, NextInside & 0xffffff);
 }
 
 QString HostileTest::browserState() const
 {
     return QStringLiteral("box %1, browser at %2, loading %3, /next asked %4 times, Timer1 %5")
-        .arg(ui()->url->text().left(60), webPage()->url().toString().left(60))
+        .arg(ui::url(frmMain)->text().left(60), webPage()->url().toString().left(60))
         .arg(webPage()->isLoading())
         .arg(m_server.requests("/next"))
-        .arg(frmMain->Timer1->enabled());
+        .arg(ui::Timer1(frmMain)->enabled());
 }
 
 void HostileTest::misbehavingSite_data()
@@ -310,10 +308,10 @@ void HostileTest::misbehavingSite()
     QFETCH(QString, laterPath);
 
     enter(m_server.url(path).toString());
-    QVERIFY(frmMain->Timer2->enabled());
+    QVERIFY(ui::Timer2(frmMain)->enabled());
     if (clickInside) {
         QTRY_COMPARE_WITH_TIMEOUT(webPage()->title(), QStringLiteral("ready"), 20000);
-        QWidget *surface = ui()->WebBrowser1->focusProxy();
+        QWidget *surface = ui::WebBrowser1(frmMain)->focusProxy();
         QVERIFY(surface);
         QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
     }
@@ -323,13 +321,13 @@ void HostileTest::misbehavingSite()
         QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 60000);
         requestsAtCapture = m_server.requests(laterPath);
         QVERIFY(!frmMain->isVisible());
-        QCOMPARE(frmPreview->ui->Image1->picture().size(), QSize(720, 432));
+        QCOMPARE(ui::Image1(frmPreview)->picture().size(), QSize(720, 432));
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(path) > 0, 20000);
         QTest::qWait(2000);
         QVERIFY(frmMain->isVisible());
-        QVERIFY(frmMain->Timer2->enabled());
-        QVERIFY(!frmMain->Timer1->enabled());
+        QVERIFY(ui::Timer2(frmMain)->enabled());
+        QVERIFY(!ui::Timer1(frmMain)->enabled());
     }
     if (!title.isEmpty()) {
         const QRegularExpression pattern(QRegularExpression::anchoredPattern(title));
@@ -375,9 +373,12 @@ void HostileTest::rendererKilled()
     QVERIFY(frmMain->isVisible());
 
     if (duringLoad) {
-        // No document completes now; Timer2 gives Continue back within its ten seconds.
-        QVERIFY(!ui()->btnNext->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(ui()->btnNext->isEnabled(), 15000);
+        // No document completes now; Timer2 is left running to give Continue back (its own
+        // ten seconds are the timer's test, so the tick is taken at once).
+        QVERIFY(!ui::btnNext(frmMain)->isEnabled());
+        QVERIFY(ui::Timer2(frmMain)->enabled());
+        frmMain->Timer2Timer();
+        QVERIFY(ui::btnNext(frmMain)->isEnabled());
         QCOMPARE(m_captures, 0);
     }
     nextSiteIsCaptured();
@@ -427,10 +428,10 @@ void HostileTest::badAddress()
 
     enter(address);
     if (kept) {
-        QCOMPARE(ui()->url->text().size(), address.size());
-        QVERIFY(ui()->url->text() == address);
+        QCOMPARE(ui::url(frmMain)->text().size(), address.size());
+        QVERIFY(ui::url(frmMain)->text() == address);
     }
-    QVERIFY(frmMain->Timer2->enabled());
+    QVERIFY(ui::Timer2(frmMain)->enabled());
     switch (outcome) {
     case Captured: // the site, or the browser's error page
         QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
@@ -447,7 +448,7 @@ void HostileTest::badAddress()
     }
     QCOMPARE(m_captures, outcome == Captured ? 1 : 0);
     // Without a document, Timer2 is left to give Continue back.
-    QCOMPARE(frmMain->Timer2->enabled(), outcome != Captured);
+    QCOMPARE(ui::Timer2(frmMain)->enabled(), outcome != Captured);
     nextSiteIsCaptured();
 }
 

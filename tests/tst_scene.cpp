@@ -2,16 +2,15 @@
 // card in real time, and the frames its view draws.
 #include "support/testmain.h"
 
-#include "app/forms.h"
-#include "app/handoff.h"
+#include "pages/forms.h"
+#include "platform/handoff.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
 #include "platform/cardview.h"
 
-#include "ui_form_3d.h"
-#include "ui_preview.h"
+#include "components.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -43,7 +42,7 @@ QPixmap quadrantPicture(const Quadrants &colours, QSize size = {720, 432})
 // Draws into the preview's picture in place, as a capture does.
 void capture(const Quadrants &colours)
 {
-    QPainter painter(&frmPreview->ui->Image1->picture());
+    QPainter painter(&ui::Image1(frmPreview)->picture());
     painter.drawPixmap(0, 0, quadrantPicture(colours));
 }
 
@@ -107,7 +106,7 @@ void putCardAt(float degrees)
 
 CardView *view()
 {
-    return frm3D->ui->GLSceneViewer1;
+    return ui::GLSceneViewer1(frm3D);
 }
 
 const QString Initial = QStringLiteral("Раскрутка инициализирована успешно");
@@ -129,7 +128,7 @@ private slots:
     void initTestCase()
     {
         createForms();
-        frmPreview->ui->Image1->picture() = QPixmap(720, 432);
+        ui::Image1(frmPreview)->picture() = QPixmap(720, 432);
         capture(Primary);
         showPreview();
     }
@@ -141,13 +140,13 @@ private slots:
     void firstEntryKeepsTheInitialLabel()
     {
         QCOMPARE(frm3D->spinSpeed, 0);
-        QVERIFY(frm3D->ui->btnNext->isEnabled());
+        QVERIFY(ui::btnNext(frm3D)->isEnabled());
         promote();
         QCOMPARE(frm3D->spinSpeed, 30);
-        QVERIFY(!frm3D->ui->btnNext->isEnabled());
-        QVERIFY(frm3D->Timer1->enabled());
-        QCOMPARE(frm3D->ui->Label1->text(), Initial);
-        QCOMPARE(frm3D->ui->Label1->geometry(), QRect(48, 6, 649, 13));
+        QVERIFY(!ui::btnNext(frm3D)->isEnabled());
+        QVERIFY(ui::Timer1(frm3D)->enabled());
+        QCOMPARE(ui::Label1(frm3D)->text(), Initial);
+        QCOMPARE(ui::Label1(frm3D)->geometry(), QRect(48, 6, 649, 13));
         QCOMPARE(QRect(view()->mapTo(frm3D, QPoint(0, 0)), view()->size()), QRect(7, 7, 720, 432));
         QCOMPARE(frm3D->pos(), frmPreview->pos());
         QVERIFY(frm3D->isVisible() && !frmPreview->isVisible());
@@ -189,15 +188,15 @@ private slots:
         // whether that tick left the label alone.
         const QString before = QStringLiteral("before");
         frm3D->spinSpeed = 30;
-        frm3D->ui->btnNext->setEnabled(false);
+        ui::btnNext(frm3D)->setEnabled(false);
         for (int tick = 1; tick <= ticks; ++tick) {
             if (tick == ticks)
-                frm3D->ui->Label1->setText(before);
+                ui::Label1(frm3D)->setText(before);
             frm3D->Timer1Timer();
         }
         QCOMPARE(frm3D->spinSpeed, speed);
-        QCOMPARE(frm3D->ui->Label1->text(), label.isEmpty() ? before : label);
-        QCOMPARE(frm3D->ui->btnNext->isEnabled(), finish);
+        QCOMPARE(ui::Label1(frm3D)->text(), label.isEmpty() ? before : label);
+        QCOMPARE(ui::btnNext(frm3D)->isEnabled(), finish);
     }
 
     void backAndPromoteStartAfresh()
@@ -205,27 +204,27 @@ private slots:
         promote();
         for (int tick = 0; tick < 20; ++tick)
             frm3D->Timer1Timer();
-        QCOMPARE(frm3D->ui->Label1->text(), turns(2));
+        QCOMPARE(ui::Label1(frm3D)->text(), turns(2));
         // Leave with the spin-up timer well into its second, come back at once.
         QTest::qWait(600);
         const qint32 reached = frm3D->spinSpeed;
-        QTest::mouseClick(frm3D->ui->btnPrev, Qt::LeftButton);
-        QVERIFY(!frm3D->Timer1->enabled());
+        QTest::mouseClick(ui::btnPrev(frm3D), Qt::LeftButton);
+        QVERIFY(!ui::Timer1(frm3D)->enabled());
         QCOMPARE(frm3D->spinSpeed, reached);
         QVERIFY(frmPreview->isVisible() && !frm3D->isVisible());
 
         QElapsedTimer sinceEntry;
         qint64 firstTick = -1;
         QObject watcher;
-        connect(frm3D->Timer1, &Timer::timeout, &watcher, [&] {
+        connect(ui::Timer1(frm3D), &Timer::timeout, &watcher, [&] {
             if (firstTick < 0)
                 firstTick = sinceEntry.elapsed();
         });
         sinceEntry.start();
-        QTest::mouseClick(frmPreview->ui->btnNext, Qt::LeftButton);
+        QTest::mouseClick(ui::btnNext(frmPreview), Qt::LeftButton);
         QCOMPARE(frm3D->spinSpeed, 30);
-        QVERIFY(!frm3D->ui->btnNext->isEnabled());
-        QCOMPARE(frm3D->ui->Label1->text(), turns(2));
+        QVERIFY(!ui::btnNext(frm3D)->isEnabled());
+        QCOMPARE(ui::Label1(frm3D)->text(), turns(2));
         QTRY_VERIFY_WITH_TIMEOUT(firstTick >= 0, 5000);
         QVERIFY2(firstTick >= 995, qPrintable(QString::number(firstTick)));
         QCOMPARE(frm3D->spinSpeed, 40);
@@ -235,10 +234,10 @@ private slots:
     {
         promote();
         frm3D->spinSpeed = 100;
-        QTest::mouseClick(frm3D->ui->btnPrev, Qt::LeftButton);
+        QTest::mouseClick(ui::btnPrev(frm3D), Qt::LeftButton);
         // Stepping here and at the end brings the card up to those moments, whenever the
         // last frame was.
-        frm3D->GLCadencer1->step();
+        ui::GLCadencer1(frm3D)->step();
         const double before = cardAngle();
         QElapsedTimer clock;
         clock.start();
@@ -247,10 +246,10 @@ private slots:
         // The speed becomes 30 somewhere inside Promote.
         QSignalSpy frames(view(), &CardView::frameSwapped);
         const double promoteStart = clock.nsecsElapsed() / 1e9;
-        QTest::mouseClick(frmPreview->ui->btnNext, Qt::LeftButton);
+        QTest::mouseClick(ui::btnNext(frmPreview), Qt::LeftButton);
         const double promoteEnd = clock.nsecsElapsed() / 1e9;
         QTRY_VERIFY(!frames.isEmpty());
-        frm3D->GLCadencer1->step();
+        ui::GLCadencer1(frm3D)->step();
         const double end = clock.nsecsElapsed() / 1e9;
 
         const double turned = std::fmod(cardAngle() - before + 360, 360);
@@ -267,8 +266,8 @@ private slots:
         promote();
         for (int tick = 0; tick < 40; ++tick)
             frm3D->Timer1Timer();
-        QTest::mouseClick(frm3D->ui->btnNext, Qt::LeftButton);
-        QVERIFY(!frm3D->Timer1->enabled());
+        QTest::mouseClick(ui::btnNext(frm3D), Qt::LeftButton);
+        QVERIFY(!ui::Timer1(frm3D)->enabled());
         QCOMPARE(frm3D->spinSpeed, 0);
         QVERIFY(frmTheEnd->isVisible() && !frm3D->isVisible());
         QCOMPARE(frmTheEnd->pos(), frm3D->pos());
@@ -355,16 +354,16 @@ private slots:
     {
         promote();
         qint64 now = 0;
-        frm3D->GLCadencer1->setClock([&now] { return now; });
+        ui::GLCadencer1(frm3D)->setClock([&now] { return now; });
         putCardAt(0);
         frm3D->spinSpeed = 300;
-        QSignalSpy steps(frm3D->GLCadencer1, &FrameDriver::progress);
+        QSignalSpy steps(ui::GLCadencer1(frm3D), &FrameDriver::progress);
         now += 2'000'000'000;
-        frm3D->GLCadencer1->step();
+        ui::GLCadencer1(frm3D)->step();
         frm3D->spinSpeed = 0;
         QElapsedTimer real;
         real.start();
-        frm3D->GLCadencer1->setClock([real] { return real.nsecsElapsed(); });
+        ui::GLCadencer1(frm3D)->setClock([real] { return real.nsecsElapsed(); });
 
         QCOMPARE(steps.count(), 1);
         QCOMPARE(steps.first().first().toDouble(), 2.0);
@@ -382,7 +381,7 @@ private slots:
         capture(Secondary);
         QVERIFY2(quadrantMismatch(view()->grabFramebuffer(), Primary).isEmpty(),
                  "a capture reaches the card only through Promote");
-        QTest::mouseClick(frm3D->ui->btnPrev, Qt::LeftButton);
+        QTest::mouseClick(ui::btnPrev(frm3D), Qt::LeftButton);
         promote();
         frm3D->spinSpeed = 0;
         putCardAt(0);
@@ -412,7 +411,7 @@ private:
     {
         if (!frmPreview->isVisible())
             showPreview();
-        QTest::mouseClick(frmPreview->ui->btnNext, Qt::LeftButton);
+        QTest::mouseClick(ui::btnNext(frmPreview), Qt::LeftButton);
         QTRY_VERIFY(view()->isExposed());
     }
 };

@@ -1,6 +1,6 @@
 // The application shell: placement, the error box, the page hand-off and the common frame.
-#include "app/forms.h"
-#include "app/handoff.h"
+#include "pages/forms.h"
+#include "platform/handoff.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/preview/preview.h"
@@ -8,10 +8,7 @@
 #include "platform/failure.h"
 #include "testmain.h"
 
-#include "ui_SDIMAIN.h"
-#include "ui_form_3d.h"
-#include "ui_preview.h"
-#include "ui_theend.h"
+#include "components.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -121,7 +118,7 @@ void ShellTest::errorBoxShowsEscapedErrorAndLoopGoesOn()
 
 void ShellTest::qtsOwnTextsAreRussian()
 {
-    std::unique_ptr<QMenu> menu(frmMain->ui->url->createStandardContextMenu());
+    std::unique_ptr<QMenu> menu(ui::url(frmMain)->createStandardContextMenu());
     QStringList texts;
     for (const QAction *action : menu->actions())
         if (!action->isSeparator())
@@ -285,15 +282,15 @@ void ShellTest::focusOrder()
     frmMain->show();
     frmMain->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frmMain));
-    QCOMPARE(QApplication::focusWidget(), frmMain->ui->url);
-    QCOMPARE(frmMain->ui->url->selectedText(), TfrmMain::DefaultAddress);
-    QCOMPARE(frmMain->ui->url->nextInFocusChain(), frmMain->ui->btnNext);
+    QCOMPARE(QApplication::focusWidget(), ui::url(frmMain));
+    QCOMPARE(ui::url(frmMain)->selectedText(), TfrmMain::DefaultAddress);
+    QCOMPARE(ui::url(frmMain)->nextInFocusChain(), ui::btnNext(frmMain));
     frmMain->hide();
 
     frmPreview->show();
     frmPreview->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frmPreview));
-    QCOMPARE(QApplication::focusWidget(), frmPreview->ui->btnNext);
+    QCOMPARE(QApplication::focusWidget(), ui::btnNext(frmPreview));
     frmPreview->hide();
 }
 
@@ -305,10 +302,10 @@ void ShellTest::scalingKeepsProportions()
     page.resize(1101, 788);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QCOMPARE(page.ui->btnNext->geometry(), QRect(924, 44, 167, 38));
-    QCOMPARE(page.ui->Panel1->height(), 90);
-    QCOMPARE(page.ui->StatusBar->height(), 29);
-    QCOMPARE(page.ui->Image1->mapTo(&page, QPoint(0, 0)), QPoint(11, 11));
+    QCOMPARE(ui::btnNext(&page)->geometry(), QRect(924, 44, 167, 38));
+    QCOMPARE(ui::Panel1(&page)->height(), 90);
+    QCOMPARE(ui::StatusBar(&page)->height(), 29);
+    QCOMPARE(ui::Image1(&page)->mapTo(&page, QPoint(0, 0)), QPoint(11, 11));
 }
 
 TORNIVO_TEST_MAIN(ShellTest)

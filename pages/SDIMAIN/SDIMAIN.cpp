@@ -1,13 +1,11 @@
 #include "pages/SDIMAIN/SDIMAIN.h"
 
 #include "ui_SDIMAIN.h"
-#include "ui_preview.h"
 
-#include "app/forms.h"
-#include "app/handoff.h"
 #include "pages/SDIMAIN/addressrule.h"
+#include "pages/forms.h"
 #include "pages/preview/preview.h"
-#include "platform/screencopy.h"
+#include "platform/handoff.h"
 
 #include <QKeyEvent>
 
@@ -29,7 +27,9 @@ TfrmMain::TfrmMain() : ui(std::make_unique<Ui::TfrmMain>())
     ui->url->selectAll();
 
     Timer1 = new Timer(1000, this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer2 = new Timer(10000, this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
 
     connect(ui->url, &QLineEdit::textChanged, this, &TfrmMain::urlChange);
     connect(ui->btnNext, &QPushButton::clicked, this, &TfrmMain::btnNextClick);
@@ -45,6 +45,11 @@ TfrmMain::TfrmMain() : ui(std::make_unique<Ui::TfrmMain>())
 }
 
 TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::enableContinue()
+{
+    ui->btnNext->setEnabled(true);
+}
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
@@ -96,11 +101,7 @@ void TfrmMain::Timer1Timer()
     // The browser's position in the content panel, taken as a point of the page's client
     // area (the panel lies at its origin) and carried to the screen.
     const QPoint topLeft = mapToGlobal(ui->WebBrowser1->pos());
-    const QRect source(topLeft, ui->WebBrowser1->size());
-    PictureView *image = frmPreview->ui->Image1;
-    image->resize(source.size());
-    copyScreen(source, image->picture(), ui->WebBrowser1);
-    image->pictureChanged();
+    frmPreview->copyScreenToPicture(QRect(topLeft, ui->WebBrowser1->size()), ui->WebBrowser1);
     pageHandOff(this, frmPreview);
 }
 

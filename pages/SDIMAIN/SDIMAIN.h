@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/pagewindow.h"
+#include "platform/pagewindow.h"
 #include "platform/timer.h"
 
 #include <QStringView>
@@ -27,9 +27,8 @@ public:
     TfrmMain();
     ~TfrmMain() override;
 
-    std::unique_ptr<Ui::TfrmMain> ui;
-    Timer *Timer1; // the capture delay
-    Timer *Timer2; // gives Continue back while no document completes
+    // The preparation of a hand-off back to this page: Continue becomes available.
+    void enableContinue();
 
 public slots:
     void urlChange();
@@ -41,4 +40,9 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TfrmMain> ui;
+    Timer *Timer1; // the capture delay
+    Timer *Timer2; // gives Continue back while no document completes
 };

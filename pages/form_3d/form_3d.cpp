@@ -2,19 +2,21 @@
 
 #include "ui_form_3d.h"
 
-#include "app/application.h"
-#include "app/forms.h"
-#include "app/handoff.h"
+#include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
+#include "platform/application.h"
+#include "platform/handoff.h"
 
 Tfrm3D::Tfrm3D() : ui(std::make_unique<Ui::Tfrm3D>())
 {
     ui->setupUi(this);
     finishLayout();
     Timer1 = new Timer(1000, this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     ui->GLSceneViewer1->setScene({&GLPlane1, &GLPlane2}, &GLCamera1);
     GLCadencer1 = new FrameDriver(this);
+    GLCadencer1->setObjectName(QStringLiteral("GLCadencer1"));
     GLCadencer1->setViewer(ui->GLSceneViewer1);
 
     connect(ui->btnNext, &QPushButton::clicked, this, &Tfrm3D::btnNextClick);
@@ -29,6 +31,18 @@ Tfrm3D::~Tfrm3D()
     // The driver steps before every event while the page is hidden; it must not turn the
     // planes once they are gone, while the page's children are still being taken down.
     delete GLCadencer1;
+}
+
+void Tfrm3D::sceneEntry(const QPixmap &picture)
+{
+    // Each face takes its own copy of the picture before the hand-off.
+    GLPlane1.setPicture(picture);
+    GLPlane2.setPicture(picture);
+    pageHandOff(frmPreview, this, [this] {
+        spinSpeed = 30;
+        ui->btnNext->setEnabled(false);
+        Timer1->setEnabled(true);
+    });
 }
 
 void Tfrm3D::btnNextClick()

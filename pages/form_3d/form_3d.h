@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/pagewindow.h"
 #include "platform/cardscene.h"
 #include "platform/framedriver.h"
+#include "platform/pagewindow.h"
 #include "platform/timer.h"
 
 #include <memory>
@@ -19,9 +19,10 @@ public:
     Tfrm3D();
     ~Tfrm3D() override;
 
-    std::unique_ptr<Ui::Tfrm3D> ui;
-    Timer *Timer1;            // the spin-up tick
-    FrameDriver *GLCadencer1; // turns the card at every frame step
+    // The way in from the preview page: the picture goes onto both faces of the card and the
+    // card starts spinning up from 30 degrees per second.
+    void sceneEntry(const QPixmap &picture);
+
     ScenePlane GLPlane1{QVector3D(0, 0, -1)};
     ScenePlane GLPlane2{QVector3D(0, 0, 1)}; // back to back with GLPlane1
     SceneCamera GLCamera1;
@@ -33,4 +34,9 @@ public slots:
     void Timer1Timer();
     void GLCadencer1Progress(double deltaTime, double newTime);
     void FormClose();
+
+private:
+    std::unique_ptr<Ui::Tfrm3D> ui;
+    Timer *Timer1;            // the spin-up tick
+    FrameDriver *GLCadencer1; // turns the card at every frame step
 };

@@ -2,14 +2,12 @@
 
 #include "ui_preview.h"
 
-#include "app/application.h"
-#include "app/forms.h"
-#include "app/handoff.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
-
-#include "ui_SDIMAIN.h"
-#include "ui_form_3d.h"
+#include "pages/forms.h"
+#include "platform/application.h"
+#include "platform/handoff.h"
+#include "platform/screencopy.h"
 
 TfrmPreview::TfrmPreview() : ui(std::make_unique<Ui::TfrmPreview>())
 {
@@ -24,21 +22,21 @@ TfrmPreview::TfrmPreview() : ui(std::make_unique<Ui::TfrmPreview>())
 
 TfrmPreview::~TfrmPreview() = default;
 
+void TfrmPreview::copyScreenToPicture(const QRect &screenArea, QWidget *shownThere)
+{
+    ui->Image1->resize(screenArea.size());
+    copyScreen(screenArea, ui->Image1->picture(), shownThere);
+    ui->Image1->pictureChanged();
+}
+
 void TfrmPreview::btnNextClick()
 {
-    // The scene entry: each face takes its own copy of the picture before the hand-off.
-    frm3D->GLPlane1.setPicture(ui->Image1->picture());
-    frm3D->GLPlane2.setPicture(ui->Image1->picture());
-    pageHandOff(this, frm3D, [] {
-        frm3D->spinSpeed = 30;
-        frm3D->ui->btnNext->setEnabled(false);
-        frm3D->Timer1->setEnabled(true);
-    });
+    frm3D->sceneEntry(ui->Image1->picture());
 }
 
 void TfrmPreview::btnPrevClick()
 {
-    pageHandOff(this, frmMain, [] { frmMain->ui->btnNext->setEnabled(true); });
+    pageHandOff(this, frmMain, [] { frmMain->enableContinue(); });
 }
 
 void TfrmPreview::FormClose()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/pagewindow.h"
+#include "platform/pagewindow.h"
 
 #include <memory>
 
@@ -16,10 +16,16 @@ public:
     TfrmPreview();
     ~TfrmPreview() override;
 
-    std::unique_ptr<Ui::TfrmPreview> ui;
+    // The capture's copy: Image1 takes the size of the screen area and its picture the
+    // pixels the screen shows there; the widget shown in that area stands in where the
+    // screen cannot be read.
+    void copyScreenToPicture(const QRect &screenArea, QWidget *shownThere);
 
 public slots:
     void btnNextClick();
     void btnPrevClick();
     void FormClose();
+
+private:
+    std::unique_ptr<Ui::TfrmPreview> ui;
 };

@@ -2,10 +2,10 @@
 
 #include "ui_theend.h"
 
-#include "app/application.h"
-#include "app/forms.h"
-#include "app/handoff.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/forms.h"
+#include "platform/application.h"
+#include "platform/handoff.h"
 #include "platform/shellopen.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/pagewindow.h"
+#include "platform/pagewindow.h"
 
 #include <QStringView>
 #include <memory>
@@ -40,11 +40,12 @@ public:
     TfrmTheEnd();
     ~TfrmTheEnd() override;
 
-    std::unique_ptr<Ui::TfrmTheEnd> ui;
-
 public slots:
     void JvRichEdit1URLClick(const QString &URLText, Qt::MouseButton Button);
     void btnNextClick();
     void btnPrevClick();
     void FormClose();
+
+private:
+    std::unique_ptr<Ui::TfrmTheEnd> ui;
 };

@@ -1,21 +1,18 @@
 #pragma once
 
-#include "app/application.h"
 #include "app/startup.h"
 
 #include <QTest>
 
-// Like QTEST_MAIN, but with the program's own application object and process settings, so
-// that tests see the same title, error box, fonts and OpenGL format as the program.
+// Like QTEST_MAIN, but with the program's own start-up, so that tests see the same title,
+// error box, fonts and OpenGL format as the program.
 #define TORNIVO_TEST_MAIN(TestObject)                                                              \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty()                            \
                                        ? QByteArray("xcb")                                         \
                                        : qgetenv("QT_QPA_PLATFORM"));                              \
-        prepareProcess();                                                                          \
-        Application app(argc, argv);                                                               \
-        app.setTitle(Application::ProductTitle);                                                   \
+        Program program(argc, argv);                                                               \
         TestObject test;                                                                           \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \

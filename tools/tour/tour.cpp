@@ -1,7 +1,7 @@
 // A guided tour: runs the real start-up and pages against a small built-in site, takes a
 // picture of every page on the way, and ends. Usage: tornivo_tour [folder]
-#include "app/application.h"
-#include "app/forms.h"
+#include "platform/application.h"
+#include "pages/forms.h"
 #include "app/startup.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
@@ -9,7 +9,7 @@
 #include "pages/theend/theend.h"
 #include "testserver.h"
 
-#include "ui_SDIMAIN.h"
+#include "components.h"
 
 #include <QDir>
 #include <QScreen>
@@ -70,9 +70,9 @@ int tour(const QString &folder)
         return 1;
 
     // The address page: the built-in site typed in and loaded.
-    frmMain->ui->url->setText(site.url(QStringLiteral("/")).toString());
+    ui::url(frmMain)->setText(site.url(QStringLiteral("/")).toString());
     frmMain->btnNextClick();
-    if (!waitFor([] { return frmMain->Timer1->enabled(); }, 30000))
+    if (!waitFor([] { return ui::Timer1(frmMain)->enabled(); }, 30000))
         return 1;
     picture(folder, QStringLiteral("1-address"), frmMain);
 
@@ -99,9 +99,7 @@ int tour(const QString &folder)
 
 int main(int argc, char *argv[])
 {
-    prepareProcess();
-    Application app(argc, argv);
-    app.setTitle(Application::ProductTitle);
+    Program program(argc, argv);
 
     QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (folder.isEmpty()) {

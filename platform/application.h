@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/pagewindow.h"
+#include "platform/pagewindow.h"
 
 // The program's application object: its title (task bar and error box), its main window,
 // the error box for anything a handler throws, and the end of the program.

@@ -1,4 +1,4 @@
-#include "app/handoff.h"
+#include "platform/handoff.h"
 
 #include <QWidget>
 

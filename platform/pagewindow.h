@@ -23,6 +23,9 @@ public:
     // The factor by which the designed layout was scaled (1 at the designed text height).
     qreal layoutScale() const { return m_scale; }
 
+    // Makes the page font available: Debian's Tahoma face when it is installed. The
+    // application object does this as it starts.
+    static void registerPageFont();
     // Tahoma, 11 pixels high at 96 dots per inch, as many more as the system's dots per inch.
     static QFont pageFont();
     // The page font's text height on this system: 13 pixels at 96 dots per inch. It follows

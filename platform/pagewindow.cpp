@@ -1,9 +1,11 @@
-#include "app/pagewindow.h"
+#include "platform/pagewindow.h"
 
-#include "app/application.h"
+#include "platform/application.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -32,6 +34,14 @@ static qreal logicalResolution()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+void PageWindow::registerPageFont()
+{
+    for (const char *path :
+         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        if (QFile::exists(QString::fromLatin1(path)))
+            QFontDatabase::addApplicationFont(QString::fromLatin1(path));
 }
 
 QFont PageWindow::pageFont()

@@ -1,10 +1,10 @@
-#include "app/forms.h"
+#include "pages/forms.h"
 
-#include "app/application.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
+#include "platform/application.h"
 
 TfrmMain *frmMain = nullptr;
 Tfrm3D *frm3D = nullptr;

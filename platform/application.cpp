@@ -1,7 +1,6 @@
-#include "app/application.h"
+#include "platform/application.h"
 
-#include "app/pagewindow.h"
-#include "app/startup.h"
+#include "platform/pagewindow.h"
 
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -17,7 +16,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     icon.addFile(QStringLiteral(":/icons/tornivo-16.png"));
     icon.addFile(QStringLiteral(":/icons/tornivo-32.png"));
     setWindowIcon(icon);
-    registerPageFont();
+    PageWindow::registerPageFont();
 
     // Qt's own texts (context menus, message-box buttons) in Russian.
     const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/browser.h"
+#include "platform/cardview.h"
+#include "platform/contentpanel.h"
+#include "platform/framedriver.h"
+#include "platform/pictureview.h"
+#include "platform/richedit.h"
+#include "platform/timer.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+
+// A page keeps its layout and timers to itself; the tests reach its components by the names
+// they have in the page's layout, e.g. ui::btnNext(frmMain).
+namespace ui {
+
+template <class T> T *component(const QObject *page, const char *name)
+{
+    T *found = page->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("%s has no component %s", qPrintable(page->objectName()), name);
+    return found;
+}
+
+// The common frame.
+inline ContentPanel *Panel2(const QObject *page)
+{
+    return component<ContentPanel>(page, "Panel2");
+}
+inline QWidget *Panel1(const QObject *page)
+{
+    return component<QWidget>(page, "Panel1");
+}
+inline QStatusBar *StatusBar(const QObject *page)
+{
+    return component<QStatusBar>(page, "StatusBar");
+}
+inline QLabel *Label1(const QObject *page)
+{
+    return component<QLabel>(page, "Label1");
+}
+inline QPushButton *btnNext(const QObject *page)
+{
+    return component<QPushButton>(page, "btnNext");
+}
+inline QPushButton *btnPrev(const QObject *page)
+{
+    return component<QPushButton>(page, "btnPrev");
+}
+inline Timer *Timer1(const QObject *page)
+{
+    return component<Timer>(page, "Timer1");
+}
+
+// The address page.
+inline QLineEdit *url(const QObject *page)
+{
+    return component<QLineEdit>(page, "url");
+}
+inline Browser *WebBrowser1(const QObject *page)
+{
+    return component<Browser>(page, "WebBrowser1");
+}
+inline Timer *Timer2(const QObject *page)
+{
+    return component<Timer>(page, "Timer2");
+}
+
+// The preview, scene and farewell pages.
+inline PictureView *Image1(const QObject *page)
+{
+    return component<PictureView>(page, "Image1");
+}
+inline CardView *GLSceneViewer1(const QObject *page)
+{
+    return component<CardView>(page, "GLSceneViewer1");
+}
+inline FrameDriver *GLCadencer1(const QObject *page)
+{
+    return component<FrameDriver>(page, "GLCadencer1");
+}
+inline RichEdit *JvRichEdit1(const QObject *page)
+{
+    return component<RichEdit>(page, "JvRichEdit1");
+}
+
+} // namespace ui
