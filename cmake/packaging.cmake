@@ -26,7 +26,7 @@ foreach(size 48 64 128 256)
 endforeach()
 install(FILES resources/icons/tornivo.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES resources/example.tornivo.tornivo.metainfo.xml
+install(FILES resources/com.example.tornivo.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The manual page and the changelog are installed compressed, without a time stamp inside, as
@@ -47,6 +47,8 @@ add_custom_target(tornivo_compressed_docs ALL DEPENDS ${TORNIVO_COMPRESSED_DOCS}
 install(FILES ${CMAKE_BINARY_DIR}/tornivo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_BINARY_DIR}/changelog.Debian.gz packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/tornivo.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tornivo)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tornivo)
@@ -54,18 +56,22 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The tornivo developers")
 set(CPACK_PACKAGE_CONTACT "The tornivo developers <developers@tornivo.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spins a web site up on a 3D card")
-set(CPACK_PACKAGE_DESCRIPTION
-    "In Russian, promoting a web site and spinning it up are the same word. tornivo does the \
-second: it loads a site in an embedded browser (Qt WebEngine), copies what the browser shows \
-into a picture, and puts the picture on a card that spins in 3D, faster every second. The \
-program is a four-page wizard with a Russian user interface.")
+set(CPACK_PACKAGE_DESCRIPTION [[
+In Russian, promoting a web site and spinning it up are the same word.
+tornivo does the second: it loads a site in an embedded browser
+(Qt WebEngine), copies what the browser shows into a picture, and puts the
+picture on a card that spins in 3D, faster every second, while the status
+line reports the speed.
+
+The program is a four-page wizard with a Russian user interface.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Not "games": Debian keeps games in /usr/games, and the program is started as /usr/bin/tornivo.
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.tornivo.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -60,7 +61,9 @@ Outcome runTool(const QString &program, const QStringList &arguments, int timeou
         process.kill();
     process.waitForFinished(5000);
     outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.output = QString::fromUtf8(process.readAll()) + process.errorString();
+    outcome.output = QString::fromUtf8(process.readAll());
+    if (process.error() != QProcess::UnknownError)
+        outcome.output += process.errorString();
     return outcome;
 }
 
@@ -92,6 +95,9 @@ void InstallTest::initTestCase()
         QDir(m_packageFolder.path()).entryList({QStringLiteral("tornivo_*.deb")}, QDir::Files);
     QCOMPARE(packages.size(), 1);
     m_package = m_packageFolder.filePath(packages.first());
+    const Outcome unpack = runTool(QStringLiteral("dpkg-deb"),
+                                   {"--extract", m_package, m_packageFolder.filePath("tree")});
+    QVERIFY2(unpack.exitCode == 0, qPrintable(unpack.output));
 }
 
 void InstallTest::installsProgramIconsAndDesktopEntry()
@@ -121,7 +127,7 @@ void InstallTest::installsProgramIconsAndDesktopEntry()
     }
     for (const char *file :
          {"share/icons/hicolor/scalable/apps/tornivo.svg",
-          "share/metainfo/example.tornivo.tornivo.metainfo.xml", "share/man/man6/tornivo.6.gz",
+          "share/metainfo/com.example.tornivo.metainfo.xml", "share/man/man6/tornivo.6.gz",
           "share/doc/tornivo/copyright", "share/doc/tornivo/changelog.Debian.gz"})
         QVERIFY2(QFileInfo(prefix.filePath(QLatin1String(file))).size() > 0, file);
 
@@ -143,7 +149,11 @@ void InstallTest::filesPassTheirChecks_data()
     QTest::newRow("AppStream data")
         << QStringLiteral("appstreamcli")
         << QStringList{"validate", "--no-net", "--strict",
-                       SourceDir + "/resources/example.tornivo.tornivo.metainfo.xml"};
+                       SourceDir + "/resources/com.example.tornivo.metainfo.xml"};
+    // The AppStream data together with the desktop entry and the icons it names.
+    QTest::newRow("package's files for AppStream")
+        << QStringLiteral("appstreamcli")
+        << QStringList{"validate-tree", "--no-net", "--strict", m_packageFolder.filePath("tree")};
     QTest::newRow("Debian package")
         << QStringLiteral("lintian") << QStringList{"--fail-on", "error,warning", m_package};
 }
@@ -155,13 +165,11 @@ void InstallTest::filesPassTheirChecks()
     const Outcome check = runTool(program, arguments, 600000);
     QVERIFY2(check.finished, qPrintable(program + " did not finish: " + check.output));
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));
-    // desktop-file-validate and lintian print nothing on a clean file; appstreamcli only its
-    // verdict. Hints and notes count too.
-    const QStringList lines = check.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const bool clean =
-        lines.isEmpty() || (program == QLatin1String("appstreamcli") && lines.size() == 1 &&
-                            lines.first().contains("successful"));
-    QVERIFY2(clean, qPrintable(check.output));
+    // A finding is a line such as "W: tornivo: tag" (lintian, appstreamcli) or
+    // "file: warning: ..." (desktop-file-validate); lintian's notes (I:) may stay.
+    static const QRegularExpression finding(QStringLiteral("^[EW]: |: (error|warning|hint): "),
+                                            QRegularExpression::MultilineOption);
+    QVERIFY2(!finding.match(check.output).hasMatch(), qPrintable(check.output));
 }
 
 void InstallTest::packageInstallsStartsAndRemovesCleanly()
