@@ -1,5 +1,5 @@
 # The README's commands; each is a thin wrapper over scripts/.
-.PHONY: run test test-asan fuzz build bench clean
+.PHONY: run test test-asan fuzz build bench package clean
 
 # How long `make fuzz` runs each fuzzer, in seconds.
 SECONDS ?= 60
@@ -21,6 +21,9 @@ build:
 
 bench:
 	scripts/bench.sh
+
+package:
+	scripts/package.sh
 
 clean:
 	rm -rf build

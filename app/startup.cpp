@@ -3,10 +3,31 @@
 #include "pages/forms.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QSurfaceFormat>
+
+// A normal start prints nothing. Qt WebEngine reports its set-up in a block of lines, says so
+// when the sandbox is off (as root), and Chromium logs its own errors; all of that is for
+// developers, who get it back with TORNIVO_DEBUG=1. QT_LOGGING_RULES and Chromium flags that
+// the user sets still win: they come after ours.
+static void quietenConsole()
+{
+    const QByteArray debug = qgetenv("TORNIVO_DEBUG");
+    if (!debug.isEmpty() && debug != "0")
+        return;
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\n"
+                                                    "default.info=false"));
+    QByteArray chromiumFlags = "--log-level=3 --disable-logging";
+    const QByteArray userFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!userFlags.isEmpty())
+        chromiumFlags += ' ' + userFlags;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags);
+}
 
 void prepareProcess()
 {
+    quietenConsole();
+
     // The program keeps no files: no shader caches, neither Qt's nor Mesa's.
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);

@@ -4,7 +4,8 @@
 
 // Process-wide settings that must be in place before the application object exists:
 // nothing written to disk by the graphics stack, one OpenGL format for every view
-// (no multisampling, no wait for the vertical retrace) and contexts shared with the browser.
+// (no multisampling, no wait for the vertical retrace), contexts shared with the browser, and a
+// quiet console unless TORNIVO_DEBUG is set.
 void prepareProcess();
 
 // The program's start-up up to its event loop: the process settings, then the application

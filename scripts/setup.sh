@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages tornivo needs: "run" for building and running it,
-# "test" adds what the tests and the benchmarks use. Does nothing when all are present.
+# Installs the Debian packages tornivo needs: "run" for building and running it, "package" adds
+# what building and checking its Debian package uses, "test" adds what the tests and the
+# benchmarks use, the package's checks included. Does nothing when all are present.
 set -euo pipefail
 
 run_packages=(
@@ -9,17 +10,19 @@ run_packages=(
     libqt6opengl6-dev qt6-webengine-dev qt6-translations-l10n
     libgl-dev libgl1-mesa-dri libglx-mesa0
     fonts-wine fonts-dejavu-core
-    xvfb xauth qt6-wayland libxcb1-dev
+    xvfb xauth qt6-wayland libxcb1-dev xdg-utils
 )
-test_packages=(openbox xdotool wmctrl imagemagick x11-utils procps)
+package_packages=(dpkg-dev file lintian appstream desktop-file-utils)
+test_packages=(openbox xdotool wmctrl imagemagick x11-utils procps "${package_packages[@]}")
 sanitizer_packages=(clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")
 case "${1:-run}" in
     run) ;;
+    package) wanted+=("${package_packages[@]}") ;;
     test) wanted+=("${test_packages[@]}") ;;
     asan) wanted+=("${test_packages[@]}" "${sanitizer_packages[@]}") ;;
-    *) echo "usage: $0 [run|test|asan]" >&2; exit 2 ;;
+    *) echo "usage: $0 [run|package|test|asan]" >&2; exit 2 ;;
 esac
 
 missing=()

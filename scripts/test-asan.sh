@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh asan
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTORNIVO_SANITIZE=ON >/dev/null
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTORNIVO_SANITIZE=ON -DTORNIVO_WERROR=ON >/dev/null
 cmake --build build/asan --parallel "$(nproc)" --target engine_free_tests
 source scripts/env.sh
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
-scripts/build.sh Release
+scripts/build.sh Release -DTORNIVO_WERROR=ON
 source scripts/env.sh
 cd build/release
 exec ctest --output-on-failure --timeout 600 --parallel "$(($(nproc) + 1))"

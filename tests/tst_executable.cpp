@@ -1,5 +1,6 @@
 // tornivo started as a program on a desktop with a window manager: its main window, and the
-// end of the program when the window is closed, also during a load, with nothing written.
+// end of the program when the window is closed, also during a load, with nothing written and
+// nothing printed unless TORNIVO_DEBUG asks for the engine's messages.
 #include "desktop.h"
 #include "testmain.h"
 #include "testserver.h"
@@ -12,6 +13,7 @@ private slots:
     void closingTheAddressPageEndsTheProgram_data();
     void closingTheAddressPageEndsTheProgram();
     void wholeLoadWritesNothing();
+    void debugVariableBringsBackTheEngineMessages();
 
 private:
     std::unique_ptr<VirtualDesktop> m_desktop;
@@ -19,6 +21,14 @@ private:
 };
 
 static const QString MainCaption = QStringLiteral("Раскрутка сайта tornivo v1.04");
+
+// What a run adds to its environment: TORNIVO_DEBUG with the given value.
+static QProcessEnvironment debugging(const char *value)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TORNIVO_DEBUG"), QString::fromLatin1(value));
+    return environment;
+}
 
 void ExecutableTest::initTestCase()
 {
@@ -41,7 +51,7 @@ void ExecutableTest::closingTheAddressPageEndsTheProgram_data()
 void ExecutableTest::closingTheAddressPageEndsTheProgram()
 {
     QFETCH(bool, loading);
-    TornivoProcess tornivo(*m_desktop);
+    TornivoProcess tornivo(*m_desktop, debugging("0"));
     const QString window = m_desktop->waitForWindow(MainCaption);
     QVERIFY2(!window.isEmpty(), tornivo.process().readAll().constData());
 
@@ -55,6 +65,7 @@ void ExecutableTest::closingTheAddressPageEndsTheProgram()
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
     QCOMPARE(tornivo.writtenFiles(), QStringList());
+    QCOMPARE(QString::fromUtf8(tornivo.process().readAll()), QString());
 }
 
 void ExecutableTest::wholeLoadWritesNothing()
@@ -72,6 +83,17 @@ void ExecutableTest::wholeLoadWritesNothing()
     QVERIFY(tornivo.finished(20000));
     QCOMPARE(tornivo.process().exitCode(), 0);
     QCOMPARE(tornivo.writtenFiles(), QStringList());
+}
+
+void ExecutableTest::debugVariableBringsBackTheEngineMessages()
+{
+    TornivoProcess tornivo(*m_desktop, debugging("1"));
+    QVERIFY(!m_desktop->waitForWindow(MainCaption).isEmpty());
+    m_desktop->closeWindow(MainCaption);
+    QVERIFY(tornivo.finished(20000));
+    QCOMPARE(tornivo.process().exitCode(), 0);
+    // Qt WebEngine's report of its set-up, which it prints as the engine starts.
+    QVERIFY(tornivo.process().readAll().contains("qt.webenginecontext"));
 }
 
 TORNIVO_TEST_MAIN(ExecutableTest)
