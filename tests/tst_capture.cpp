@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QtMath>
 
 class CaptureTest : public QObject
 {
@@ -32,6 +33,21 @@ private slots:
 private:
     void load(const QString &path);
     QImage picture() const { return frmPreview->ui->Image1->picture().toImage(); }
+    // Device pixels to a logical pixel where the address page is.
+    static qreal ratio() { return frmMain->devicePixelRatio(); }
+    static int device(int logical) { return qRound(logical * ratio()); }
+    // At a fractional scale a widget covers a device pixel more or less than its size says.
+    static bool isDeviceSizeOf(QSize device, QSize logical)
+    {
+        const QSizeF exact = QSizeF(logical) * ratio();
+        return qAbs(device.width() - exact.width()) < 1 &&
+               qAbs(device.height() - exact.height()) < 1;
+    }
+    static void skipOnWayland()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("wayland"))
+            QSKIP("Wayland: the compositor places windows, and a capture renders the browser");
+    }
     static bool isFramed(const QImage &image, QRgb inside, QRgb border, int borderWidth);
 
     TestServer m_server;
@@ -82,11 +98,14 @@ void CaptureTest::pictureIsTheScreenUnderTheBrowser()
 {
     load("/red-on-blue");
     const QImage image = picture();
-    QCOMPARE(image.size(), frmMain->ui->WebBrowser1->size());
-    QCOMPARE(image.size(), QSize(720, 432));
-    QCOMPARE(frmPreview->ui->Image1->size(), QSize(720, 432));
+    // One picture pixel per screen pixel, at any scale: the browser's size in device pixels.
+    QCOMPARE(frmPreview->ui->Image1->picture().devicePixelRatio(), ratio());
+    // The browser fills what the window manager's frame leaves of the page: 720 x 432 in the
+    // designed frame.
+    QVERIFY(isDeviceSizeOf(image.size(), frmMain->ui->WebBrowser1->size()));
+    QCOMPARE(frmPreview->ui->Image1->size(), frmMain->ui->WebBrowser1->size());
     // The four outermost rows and columns are the page's border, everything else its inside.
-    QVERIFY(isFramed(image, qRgb(0x20, 0x50, 0xa0), qRgb(0xe0, 0x20, 0x20), 4));
+    QVERIFY(isFramed(image, qRgb(0x20, 0x50, 0xa0), qRgb(0xe0, 0x20, 0x20), device(4)));
     QVERIFY(!frmMain->Timer1->enabled());
     QVERIFY(frmPreview->ui->StatusBar->currentMessage().isEmpty());
 
@@ -101,28 +120,33 @@ void CaptureTest::secondLoadReplacesEveryPixel()
     load("/red-on-blue");
     frmPreview->btnPrevClick();
     load("/yellow-on-green");
-    QVERIFY(isFramed(picture(), qRgb(0x20, 0xa0, 0x50), qRgb(0xf0, 0xe0, 0x20), 4));
+    QVERIFY(isFramed(picture(), qRgb(0x20, 0xa0, 0x50), qRgb(0xf0, 0xe0, 0x20), device(4)));
 }
 
 void CaptureTest::windowOverTheBrowserIsInThePicture()
 {
+    skipOnWayland();
     load("/red-on-blue");
     frmPreview->btnPrevClick();
 
-    QWidget cover(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Out of the window manager's hands, so that it stays exactly where it is put.
+    QWidget cover(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::X11BypassWindowManagerHint);
     cover.setAutoFillBackground(true);
     cover.setPalette(QPalette(Qt::black));
     const QPoint browser = frmMain->ui->WebBrowser1->mapToGlobal(QPoint(0, 0));
     cover.setGeometry(QRect(browser + QPoint(100, 50), QSize(80, 60)));
     cover.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    qWarning() << "cover" << cover.geometry() << "browser" << browser << frmMain->geometry();
 
     frmMain->WebBrowser1DocumentComplete();
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
     const QImage image = picture();
-    QCOMPARE(image.pixel(100, 50) & 0xffffff, 0u);
-    QCOMPARE(image.pixel(179, 109) & 0xffffff, 0u);
-    QCOMPARE(image.pixel(180, 110) & 0xffffff, qRgb(0x20, 0x50, 0xa0) & 0xffffff);
+    qWarning() << "browser at capture" << frmMain->ui->WebBrowser1->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(image.pixel(device(100), device(50)) & 0xffffff, 0u);
+    QCOMPARE(image.pixel(device(180) - 1, device(110) - 1) & 0xffffff, 0u);
+    QCOMPARE(image.pixel(device(180), device(110)) & 0xffffff, qRgb(0x20, 0x50, 0xa0) & 0xffffff);
 }
 
 void CaptureTest::severalCompletionsGiveOneCaptureAfterTheFirst()
@@ -151,6 +175,7 @@ void CaptureTest::severalCompletionsGiveOneCaptureAfterTheFirst()
 
 void CaptureTest::previewTakesAddressPagePosition()
 {
+    skipOnWayland();
     frmMain->move(31, 47); // the user dragged the address page
     QTRY_COMPARE(frmMain->pos(), QPoint(31, 47));
     frmMain->WebBrowser1DocumentComplete();
@@ -173,24 +198,30 @@ void CaptureTest::backEnablesContinueAndKeepsTheSite()
     QVERIFY(frmMain->ui->btnNext->isEnabled());
     QCOMPARE(frmMain->ui->url->text(), address);
     QCOMPARE(frmMain->ui->WebBrowser1->url(), site);
-    QTRY_COMPARE(frmMain->pos(), QPoint(200, 100));
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        QTRY_COMPARE(frmMain->pos(), QPoint(200, 100));
 }
 
 void CaptureTest::partOffTheScreenIsWhite()
 {
+    skipOnWayland();
     load("/red-on-blue");
     frmPreview->btnPrevClick();
-    frmMain->move(-200, 100); // the browser's left 193 columns lie off the screen
+    frmMain->move(-200, 100); // the browser's left 193 columns and the frame's lie off the screen
     QTRY_COMPARE(frmMain->pos(), QPoint(-200, 100));
     QTest::qWait(300);
+    const int off = device(-frmMain->ui->WebBrowser1->mapToGlobal(QPoint()).x());
     frmMain->WebBrowser1DocumentComplete();
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
     const QImage image = picture();
-    QCOMPARE(image.size(), QSize(720, 432));
-    QCOMPARE(image.pixel(0, 200), qRgb(255, 255, 255));
-    QCOMPARE(image.pixel(192, 200), qRgb(255, 255, 255));
-    QCOMPARE(image.pixel(193, 200), qRgb(0x20, 0x50, 0xa0));
-    QCOMPARE(image.pixel(719, 200), qRgb(0xe0, 0x20, 0x20));
+    QVERIFY(isDeviceSizeOf(image.size(), frmMain->ui->WebBrowser1->size()));
+    // To a device pixel: Qt's logical position of a window is rounded.
+    const int y = device(200);
+    const int slack = qCeil(ratio());
+    QCOMPARE(image.pixel(0, y), qRgb(255, 255, 255));
+    QCOMPARE(image.pixel(off - slack, y), qRgb(255, 255, 255));
+    QCOMPARE(image.pixel(off + slack, y), qRgb(0x20, 0x50, 0xa0));
+    QCOMPARE(image.pixel(image.width() - 1, y), qRgb(0xe0, 0x20, 0x20));
     frmPreview->move(100, 100);
 }
 

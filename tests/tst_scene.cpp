@@ -65,10 +65,12 @@ QRect cardBounds(const QImage &frame)
 // Empty when each quarter of the card at rest (or turned half way) shows its colour.
 QString quadrantMismatch(const QImage &frame, const Quadrants &colours)
 {
+    // Where they are in a frame of 720 x 432, at any scale.
     const std::array<QPoint, 4> centres = {QPoint(265, 155), QPoint(455, 155), QPoint(265, 277),
                                            QPoint(455, 277)};
+    const qreal ratio = frame.width() / 720.0;
     for (size_t i = 0; i < centres.size(); ++i) {
-        const QColor seen = frame.pixelColor(centres[i]);
+        const QColor seen = frame.pixelColor((QPointF(centres[i]) * ratio).toPoint());
         const QColor want = colours[i];
         if (qAbs(seen.red() - want.red()) > 8 || qAbs(seen.green() - want.green()) > 8 ||
             qAbs(seen.blue() - want.blue()) > 8)
@@ -110,6 +112,33 @@ CardView *view()
     return frm3D->ui->GLSceneViewer1;
 }
 
+// Empty when a frame of the card at rest has the card where it is at scale 1 (x 171..549,
+// y 93..339 of 720 x 432), scaled, to a pixel, and covering the same share of the view
+// within 2 %.
+QString restingCardMismatch(const QImage &frame)
+{
+    const qreal ratio = view()->devicePixelRatio();
+    if (frame.size() != QSize(720, 432) * ratio)
+        return QStringLiteral("a frame of %1 x %2").arg(frame.width()).arg(frame.height());
+    const QRect card = cardBounds(frame);
+    const QRectF expected(171 * ratio, 93 * ratio, 379 * ratio, 247 * ratio);
+    const qreal tolerance = 1 + ratio / 2;
+    const qreal share = qreal(card.width()) * card.height() / (frame.width() * frame.height());
+    const qreal expectedShare = 379.0 * 247 / (720 * 432);
+    if (qAbs(card.left() - expected.left()) > tolerance ||
+        qAbs(card.right() + 1 - expected.right()) > tolerance ||
+        qAbs(card.top() - expected.top()) > tolerance ||
+        qAbs(card.bottom() + 1 - expected.bottom()) > tolerance ||
+        qAbs(share / expectedShare - 1) > 0.02)
+        return QStringLiteral("card at %1, %2, %3 x %4, %5 % of the view")
+            .arg(card.x())
+            .arg(card.y())
+            .arg(card.width())
+            .arg(card.height())
+            .arg(share * 100);
+    return {};
+}
+
 const QString Initial = QStringLiteral("Раскрутка инициализирована успешно");
 const QString Fast = QStringLiteral("Сайт раскручен до очень большой скорости");
 const QString Warning = QStringLiteral("Внимание! Сайт крутится достаточно быстро");
@@ -149,7 +178,8 @@ private slots:
         QCOMPARE(frm3D->ui->Label1->text(), Initial);
         QCOMPARE(frm3D->ui->Label1->geometry(), QRect(48, 6, 649, 13));
         QCOMPARE(QRect(view()->mapTo(frm3D, QPoint(0, 0)), view()->size()), QRect(7, 7, 720, 432));
-        QCOMPARE(frm3D->pos(), frmPreview->pos());
+        if (QGuiApplication::platformName() != QLatin1String("wayland"))
+            QCOMPARE(frm3D->pos(), frmPreview->pos());
         QVERIFY(frm3D->isVisible() && !frmPreview->isVisible());
     }
 
@@ -271,7 +301,8 @@ private slots:
         QVERIFY(!frm3D->Timer1->enabled());
         QCOMPARE(frm3D->spinSpeed, 0);
         QVERIFY(frmTheEnd->isVisible() && !frm3D->isVisible());
-        QCOMPARE(frmTheEnd->pos(), frm3D->pos());
+        if (QGuiApplication::platformName() != QLatin1String("wayland"))
+            QCOMPARE(frmTheEnd->pos(), frm3D->pos());
         const QVector3D standing = frm3D->GLPlane1.direction;
         QTest::qWait(300);
         QCOMPARE(frm3D->GLPlane1.direction, standing);
@@ -296,7 +327,7 @@ private slots:
         frm3D->spinSpeed = 0;
         putCardAt(degrees);
         const QImage frame = view()->grabFramebuffer();
-        QCOMPARE(frame.size(), QSize(720, 432));
+        QCOMPARE(frame.size(), QSize(720, 432) * view()->devicePixelRatio());
         const QRect card = cardBounds(frame);
         if (edgeOn) {
             QVERIFY2(card.isEmpty(), qPrintable(QStringLiteral("%1 %2 %3 %4")
@@ -306,8 +337,8 @@ private slots:
                                                     .arg(card.height())));
             return;
         }
-        QVERIFY(qAbs(card.left() - 171) <= 1 && qAbs(card.right() - 549) <= 1);
-        QVERIFY(qAbs(card.top() - 93) <= 1 && qAbs(card.bottom() - 339) <= 1);
+        const QString misplaced = restingCardMismatch(frame);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
         const QString mismatch = quadrantMismatch(frame, Primary);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         // At speed 0 the driver's frames do not move the card.
@@ -331,9 +362,8 @@ private slots:
         for (ScenePlane *plane : {&frm3D->GLPlane1, &frm3D->GLPlane2})
             plane->setPicture(quadrantPicture(Secondary, size));
         const QImage frame = view()->grabFramebuffer();
-        const QRect card = cardBounds(frame);
-        QVERIFY(qAbs(card.left() - 171) <= 1 && qAbs(card.right() - 549) <= 1);
-        QVERIFY(qAbs(card.top() - 93) <= 1 && qAbs(card.bottom() - 339) <= 1);
+        const QString misplaced = restingCardMismatch(frame);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
         const QString mismatch = quadrantMismatch(frame, Secondary);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }

@@ -63,8 +63,7 @@ int tour(const QString &folder)
     site.serve(QStringLiteral("/"), QByteArray(Site));
 
     createForms();
-    frmMain->move(Application::desktopCentre(
-        QGuiApplication::primaryScreen()->virtualGeometry().size(), frmMain->outerSize()));
+    frmMain->move(Application::centredOnDesktop(frmMain->outerSize()));
     frmMain->show();
     if (!QTest::qWaitForWindowExposed(frmMain))
         return 1;
