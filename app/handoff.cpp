@@ -4,11 +4,13 @@
 
 void pageHandOff(QWidget *from, QWidget *to, const std::function<void()> &prepare)
 {
-    // All pages wear the same frame, so the target's client area goes where the leaving
-    // page's is. The client position is right as soon as a window is mapped; the frame
-    // position (pos()) only once the window system has told the frame of both windows, which
-    // after a drag or before a page's first showing it may not have yet.
-    to->setGeometry(QRect(from->geometry().topLeft(), to->size()));
+    // All pages wear the same frame. Once the window system has told the leaving page's
+    // frame, its client position is exact (pos() may still lag behind a drag), and the target's
+    // client area goes there. Until then the page stands where it was put, its frame at pos().
+    if (from->frameGeometry() != from->geometry())
+        to->setGeometry(QRect(from->geometry().topLeft(), to->size()));
+    else
+        to->move(from->pos());
     if (prepare)
         prepare();
     to->show();

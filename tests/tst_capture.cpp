@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtMath>
+#include <algorithm>
 
 class CaptureTest : public QObject
 {
@@ -56,6 +57,8 @@ private:
 void CaptureTest::initTestCase()
 {
     createForms();
+    // Placed by the program, as start-up places it, not by the window manager.
+    frmMain->move(Application::centredOnDesktop(frmMain->outerSize()));
     m_server.serve("/red-on-blue", TestServer::framedPage("#2050a0", "#e02020"));
     m_server.serve("/yellow-on-green", TestServer::framedPage("#20a050", "#f0e020"));
 }
@@ -83,8 +86,11 @@ bool CaptureTest::isFramed(const QImage &image, QRgb inside, QRgb border, int bo
 {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const bool edge = x < borderWidth || y < borderWidth ||
-                              x >= image.width() - borderWidth || y >= image.height() - borderWidth;
+            const int fromEdge = std::min({x, y, image.width() - 1 - x, image.height() - 1 - y});
+            // At a fractional scale the engine may round the border's inner edge either way.
+            if (ratio() != qFloor(ratio()) && qAbs(fromEdge - borderWidth) <= 1)
+                continue;
+            const bool edge = fromEdge < borderWidth;
             if ((image.pixel(x, y) & 0xffffff) != ((edge ? border : inside) & 0xffffff)) {
                 qWarning("pixel %d,%d is %08x", x, y, image.pixel(x, y));
                 return false;
@@ -110,8 +116,10 @@ void CaptureTest::pictureIsTheScreenUnderTheBrowser()
     QVERIFY(frmPreview->ui->StatusBar->currentMessage().isEmpty());
 
     // The preview shows it at natural size from its top-left corner.
+    // sharp: pixel for pixel (a fractional scale may give the view a device row more).
     const QImage shown = frmPreview->ui->Image1->grab().toImage();
-    QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
+    QVERIFY(isDeviceSizeOf(shown.size(), frmPreview->ui->Image1->size()));
+    QCOMPARE(shown.copy(image.rect()).convertToFormat(QImage::Format_RGB32),
              image.convertToFormat(QImage::Format_RGB32));
 }
 
@@ -138,15 +146,16 @@ void CaptureTest::windowOverTheBrowserIsInThePicture()
     cover.setGeometry(QRect(browser + QPoint(100, 50), QSize(80, 60)));
     cover.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
-    qWarning() << "cover" << cover.geometry() << "browser" << browser << frmMain->geometry();
 
     frmMain->WebBrowser1DocumentComplete();
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
     const QImage image = picture();
-    qWarning() << "browser at capture" << frmMain->ui->WebBrowser1->mapToGlobal(QPoint(0, 0));
-    QCOMPARE(image.pixel(device(100), device(50)) & 0xffffff, 0u);
-    QCOMPARE(image.pixel(device(180) - 1, device(110) - 1) & 0xffffff, 0u);
-    QCOMPARE(image.pixel(device(180), device(110)) & 0xffffff, qRgb(0x20, 0x50, 0xa0) & 0xffffff);
+    // To a device pixel at a fractional scale, where the two windows' edges are rounded apart.
+    const int slack = ratio() == qFloor(ratio()) ? 0 : 1;
+    QCOMPARE(image.pixel(device(100) + slack, device(50) + slack) & 0xffffff, 0u);
+    QCOMPARE(image.pixel(device(180) - 1 - slack, device(110) - 1 - slack) & 0xffffff, 0u);
+    QCOMPARE(image.pixel(device(180) + slack, device(110) + slack) & 0xffffff,
+             qRgb(0x20, 0x50, 0xa0) & 0xffffff);
 }
 
 void CaptureTest::severalCompletionsGiveOneCaptureAfterTheFirst()
