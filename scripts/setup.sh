@@ -11,7 +11,7 @@ run_packages=(
     fonts-wine fonts-dejavu-core
     xvfb xauth qt6-wayland libxcb1-dev
 )
-test_packages=(openbox xdotool wmctrl imagemagick x11-utils procps)
+test_packages=(openbox icewm weston xdotool wmctrl imagemagick x11-utils x11-xserver-utils procps)
 sanitizer_packages=(clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")
