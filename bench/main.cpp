@@ -171,7 +171,10 @@ public:
     float anisotropy() const { return m_renderer->maximumAnisotropy(); }
 
 private:
-    void draw() { m_renderer->render(m_window.size(), {&m_front, &m_back}, m_camera); }
+    void draw()
+    {
+        m_renderer->render(m_window.size(), m_window.size(), {&m_front, &m_back}, m_camera);
+    }
 
     QWindow m_window;
     QOpenGLContext m_context;

@@ -44,14 +44,38 @@ QPoint Application::desktopCentre(QSize virtualDesktop, QSize outerSize)
     return {std::max(x, 0), std::max(y, 0)};
 }
 
+QPoint Application::centredOnDesktop(QSize outerSize)
+{
+    // Each screen's logical geometry starts where its device pixels start.
+    const auto deviceGeometry = [](const QScreen *screen) {
+        return QRect(screen->geometry().topLeft(),
+                     screen->geometry().size() * screen->devicePixelRatio());
+    };
+    QRect desktop;
+    for (const QScreen *screen : screens())
+        desktop |= deviceGeometry(screen);
+    const QScreen *target = primaryScreen();
+    for (const QScreen *screen : screens())
+        if (deviceGeometry(screen).contains(desktop.center()))
+            target = screen;
+    if (!target)
+        return {};
+    // Centred in the target screen's logical pixels, then carried to its device pixels and
+    // back into Qt's layout; on a desktop of one scale this is the plain centre.
+    const qreal ratio = target->devicePixelRatio();
+    const QPoint centre = desktopCentre((QSizeF(desktop.size()) / ratio).toSize(), outerSize);
+    const QPoint origin = target->geometry().topLeft();
+    return origin + (QPointF(centre * ratio - origin) / ratio).toPoint();
+}
+
 int Application::run()
 {
     if (m_mainWindow) {
-        const QScreen *screen = primaryScreen();
-        if (screen)
-            m_mainWindow->move(
-                desktopCentre(screen->virtualGeometry().size(), m_mainWindow->outerSize()));
+        m_mainWindow->move(centredOnDesktop(m_mainWindow->outerSize()));
         m_mainWindow->show();
+        // A window manager would activate the first window; without one nothing does, and
+        // typed text would go nowhere.
+        m_mainWindow->activateWindow();
     }
     return exec();
 }

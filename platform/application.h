@@ -39,6 +39,10 @@ public:
     // Top-left corner that centres a window of outerSize on a virtual desktop of the given
     // size, from the desktop's origin; never negative.
     static QPoint desktopCentre(QSize virtualDesktop, QSize outerSize);
+    // Where a window of outerSize (logical pixels) goes to be centred on this desktop. The
+    // desktop is measured in device pixels: with screens of different scales, Qt's logical
+    // layout of them has gaps and overlaps.
+    static QPoint centredOnDesktop(QSize outerSize);
 
     bool notify(QObject *receiver, QEvent *event) override;
 

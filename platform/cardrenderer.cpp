@@ -82,7 +82,7 @@ float CardRenderer::anisotropyFor(const QByteArray &rendererName, bool offered)
     return offered ? 2.0f : 0;
 }
 
-void CardRenderer::render(QSize viewport, const QList<const ScenePlane *> &planes,
+void CardRenderer::render(QSize viewport, QSize view, const QList<const ScenePlane *> &planes,
                           const SceneCamera &camera)
 {
     glViewport(0, 0, viewport.width(), viewport.height());
@@ -96,7 +96,7 @@ void CardRenderer::render(QSize viewport, const QList<const ScenePlane *> &plane
     glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
 
-    const QMatrix4x4 viewProjection = camera.projection(viewport) * camera.viewMatrix();
+    const QMatrix4x4 viewProjection = camera.projection(view) * camera.viewMatrix();
     m_faces.resize(std::max(m_faces.size(), size_t(planes.size())));
     m_program.bind();
     QOpenGLVertexArrayObject::Binder binder(&m_vao);

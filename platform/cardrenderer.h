@@ -25,9 +25,11 @@ public:
     CardRenderer(const CardRenderer &) = delete;
     CardRenderer &operator=(const CardRenderer &) = delete;
 
-    // Draws the planes in order; a plane's texture is built at the first draw after its
-    // picture changed, mipmaps included.
-    void render(QSize viewport, const QList<const ScenePlane *> &planes, const SceneCamera &camera);
+    // Draws the planes in order into a viewport of device pixels; the frustum follows the
+    // view's logical size, so the card covers the same share of the view at any scale. A
+    // plane's texture is built at the first draw after its picture changed, mipmaps included.
+    void render(QSize viewport, QSize view, const QList<const ScenePlane *> &planes,
+                const SceneCamera &camera);
 
     QByteArray rendererName() const { return m_rendererName; }
     // 0 when the textures get no anisotropic filtering.

@@ -103,7 +103,7 @@ bool CardView::render()
 {
     if (!m_camera || !prepareRenderer() || !m_context->makeCurrent(m_surface))
         return false;
-    m_renderer->render(pixelSize(), m_planes, *m_camera);
+    m_renderer->render(pixelSize(), m_surface->size(), m_planes, *m_camera);
     return true;
 }
 

@@ -12,11 +12,46 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 QSize scaled(QSize size, qreal factor)
 {
     return {qRound(size.width() * factor), qRound(size.height() * factor)};
+}
+
+// The window manager's frame around a window in device pixels, as an X window manager
+// reports it; Qt's own frame margins are logical and rounded, a pixel off at scales like 1.5
+// and 2. Empty where there is no such report (no X, no window manager yet).
+QSize deviceFrame(const QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window->testAttribute(Qt::WA_WState_Created))
+        return {};
+    xcb_connection_t *connection = x11->connection();
+    const char name[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, uint16_t(strlen(name)), name), nullptr);
+    if (!atom)
+        return {};
+    xcb_get_property_reply_t *property =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, xcb_window_t(window->winId()),
+                                                atom->atom, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr);
+    free(atom);
+    QSize frame;
+    if (property && property->format == 32 && xcb_get_property_value_length(property) == 16) {
+        // left, right, top, bottom
+        const auto *extents = static_cast<const uint32_t *>(xcb_get_property_value(property));
+        frame = QSize(int(extents[0] + extents[1]), int(extents[2] + extents[3]));
+    }
+    free(property);
+    return frame;
 }
 
 } // namespace
@@ -62,6 +97,15 @@ QSize PageWindow::outerSize() const
     return scaled(DesignedOuterSize, m_scale);
 }
 
+QSize PageWindow::clientSizeInFrame() const
+{
+    // In device pixels, where the frame is measured; the client's logical size is the one
+    // whose device size comes nearest (a half pixel cannot be had at some scales).
+    const qreal ratio = devicePixelRatio();
+    const QSizeF client = QSizeF(outerSize() * ratio) - QSizeF(s_frame);
+    return {qRound(client.width() / ratio), qRound(client.height() / ratio)};
+}
+
 void PageWindow::finishLayout()
 {
     // The status bar keeps the system's own font; everything else uses the page font.
@@ -73,7 +117,7 @@ void PageWindow::finishLayout()
     m_scale = qreal(textHeight()) / DesignedTextHeight;
     if (m_scale != 1.0)
         scaleLayout(this, m_scale);
-    setFixedSize(s_frame.isValid() ? outerSize() - s_frame : scaled(DesignedClientSize, m_scale));
+    setFixedSize(s_frame.isValid() ? clientSizeInFrame() : scaled(DesignedClientSize, m_scale));
 }
 
 void PageWindow::fitWidthToText(QLabel *label)
@@ -117,13 +161,15 @@ void PageWindow::fitClientToFrame()
     // All pages wear the same frame, so the first page to learn it tells the others, before
     // they are first shown. Without a window manager there is no frame and the layout stays
     // as designed.
-    const QSize frame = frameGeometry().size() - geometry().size();
+    QSize frame = deviceFrame(this);
+    if (!frame.isValid())
+        frame = (frameGeometry().size() - geometry().size()) * devicePixelRatio();
     if (frame.isNull() || frame == s_frame)
         return;
     s_frame = frame;
     for (QWidget *window : QApplication::topLevelWidgets())
         if (auto *page = qobject_cast<PageWindow *>(window))
-            page->setFixedSize(page->outerSize() - s_frame);
+            page->setFixedSize(page->clientSizeInFrame());
 }
 
 bool PageWindow::event(QEvent *event)

@@ -49,7 +49,8 @@ protected:
 
 private:
     void fitClientToFrame();
+    QSize clientSizeInFrame() const;
 
     qreal m_scale = 1.0;
-    static QSize s_frame; // the window manager's frame, once known
+    static QSize s_frame; // the window manager's frame in device pixels, once known
 };

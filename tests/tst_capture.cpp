@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QtMath>
+#include <algorithm>
 
 class CaptureTest : public QObject
 {
@@ -31,6 +33,21 @@ private slots:
 private:
     void load(const QString &path);
     QImage picture() const { return ui::Image1(frmPreview)->picture().toImage(); }
+    // Device pixels to a logical pixel where the address page is.
+    static qreal ratio() { return frmMain->devicePixelRatio(); }
+    static int device(int logical) { return qRound(logical * ratio()); }
+    // At a fractional scale a widget covers a device pixel more or less than its size says.
+    static bool isDeviceSizeOf(QSize device, QSize logical)
+    {
+        const QSizeF exact = QSizeF(logical) * ratio();
+        return qAbs(device.width() - exact.width()) < 1 &&
+               qAbs(device.height() - exact.height()) < 1;
+    }
+    static void skipOnWayland()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("wayland"))
+            QSKIP("Wayland: the compositor places windows, and a capture renders the browser");
+    }
     static bool isFramed(const QImage &image, QRgb inside, QRgb border, int borderWidth);
 
     TestServer m_server;
@@ -39,6 +56,8 @@ private:
 void CaptureTest::initTestCase()
 {
     createForms();
+    // Placed by the program, as start-up places it, not by the window manager.
+    frmMain->move(Application::centredOnDesktop(frmMain->outerSize()));
     m_server.serve("/red-on-blue", TestServer::framedPage("#2050a0", "#e02020"));
     m_server.serve("/yellow-on-green", TestServer::framedPage("#20a050", "#f0e020"));
 }
@@ -66,8 +85,11 @@ bool CaptureTest::isFramed(const QImage &image, QRgb inside, QRgb border, int bo
 {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const bool edge = x < borderWidth || y < borderWidth ||
-                              x >= image.width() - borderWidth || y >= image.height() - borderWidth;
+            const int fromEdge = std::min({x, y, image.width() - 1 - x, image.height() - 1 - y});
+            // At a fractional scale the engine may round the border's inner edge either way.
+            if (ratio() != qFloor(ratio()) && qAbs(fromEdge - borderWidth) <= 1)
+                continue;
+            const bool edge = fromEdge < borderWidth;
             if ((image.pixel(x, y) & 0xffffff) != ((edge ? border : inside) & 0xffffff)) {
                 qWarning("pixel %d,%d is %08x", x, y, image.pixel(x, y));
                 return false;
@@ -81,17 +103,22 @@ void CaptureTest::pictureIsTheScreenUnderTheBrowser()
 {
     load("/red-on-blue");
     const QImage image = picture();
-    QCOMPARE(image.size(), ui::WebBrowser1(frmMain)->size());
-    QCOMPARE(image.size(), QSize(720, 432));
-    QCOMPARE(ui::Image1(frmPreview)->size(), QSize(720, 432));
+    // One picture pixel per screen pixel, at any scale: the browser's size in device pixels.
+    QCOMPARE(ui::Image1(frmPreview)->picture().devicePixelRatio(), ratio());
+    // The browser fills what the window manager's frame leaves of the page: 720 x 432 in the
+    // designed frame.
+    QVERIFY(isDeviceSizeOf(image.size(), ui::WebBrowser1(frmMain)->size()));
+    QCOMPARE(ui::Image1(frmPreview)->size(), ui::WebBrowser1(frmMain)->size());
     // The four outermost rows and columns are the page's border, everything else its inside.
-    QVERIFY(isFramed(image, qRgb(0x20, 0x50, 0xa0), qRgb(0xe0, 0x20, 0x20), 4));
+    QVERIFY(isFramed(image, qRgb(0x20, 0x50, 0xa0), qRgb(0xe0, 0x20, 0x20), device(4)));
     QVERIFY(!ui::Timer1(frmMain)->enabled());
     QVERIFY(ui::StatusBar(frmPreview)->currentMessage().isEmpty());
 
     // The preview shows it at natural size from its top-left corner.
+    // sharp: pixel for pixel (a fractional scale may give the view a device row more).
     const QImage shown = ui::Image1(frmPreview)->grab().toImage();
-    QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
+    QVERIFY(isDeviceSizeOf(shown.size(), ui::Image1(frmPreview)->size()));
+    QCOMPARE(shown.copy(image.rect()).convertToFormat(QImage::Format_RGB32),
              image.convertToFormat(QImage::Format_RGB32));
 }
 
@@ -100,15 +127,18 @@ void CaptureTest::secondLoadReplacesEveryPixel()
     load("/red-on-blue");
     frmPreview->btnPrevClick();
     load("/yellow-on-green");
-    QVERIFY(isFramed(picture(), qRgb(0x20, 0xa0, 0x50), qRgb(0xf0, 0xe0, 0x20), 4));
+    QVERIFY(isFramed(picture(), qRgb(0x20, 0xa0, 0x50), qRgb(0xf0, 0xe0, 0x20), device(4)));
 }
 
 void CaptureTest::windowOverTheBrowserIsInThePicture()
 {
+    skipOnWayland();
     load("/red-on-blue");
     frmPreview->btnPrevClick();
 
-    QWidget cover(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Out of the window manager's hands, so that it stays exactly where it is put.
+    QWidget cover(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::X11BypassWindowManagerHint);
     cover.setAutoFillBackground(true);
     cover.setPalette(QPalette(Qt::black));
     const QPoint browser = ui::WebBrowser1(frmMain)->mapToGlobal(QPoint(0, 0));
@@ -119,9 +149,12 @@ void CaptureTest::windowOverTheBrowserIsInThePicture()
     frmMain->WebBrowser1DocumentComplete();
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
     const QImage image = picture();
-    QCOMPARE(image.pixel(100, 50) & 0xffffff, 0u);
-    QCOMPARE(image.pixel(179, 109) & 0xffffff, 0u);
-    QCOMPARE(image.pixel(180, 110) & 0xffffff, qRgb(0x20, 0x50, 0xa0) & 0xffffff);
+    // To a device pixel at a fractional scale, where the two windows' edges are rounded apart.
+    const int slack = ratio() == qFloor(ratio()) ? 0 : 1;
+    QCOMPARE(image.pixel(device(100) + slack, device(50) + slack) & 0xffffff, 0u);
+    QCOMPARE(image.pixel(device(180) - 1 - slack, device(110) - 1 - slack) & 0xffffff, 0u);
+    QCOMPARE(image.pixel(device(180) + slack, device(110) + slack) & 0xffffff,
+             qRgb(0x20, 0x50, 0xa0) & 0xffffff);
 }
 
 void CaptureTest::severalCompletionsGiveOneCaptureAfterTheFirst()
@@ -150,6 +183,7 @@ void CaptureTest::severalCompletionsGiveOneCaptureAfterTheFirst()
 
 void CaptureTest::previewTakesAddressPagePosition()
 {
+    skipOnWayland();
     frmMain->move(31, 47); // the user dragged the address page
     QTRY_COMPARE(frmMain->pos(), QPoint(31, 47));
     frmMain->WebBrowser1DocumentComplete();
@@ -172,24 +206,30 @@ void CaptureTest::backEnablesContinueAndKeepsTheSite()
     QVERIFY(ui::btnNext(frmMain)->isEnabled());
     QCOMPARE(ui::url(frmMain)->text(), address);
     QCOMPARE(ui::WebBrowser1(frmMain)->url(), site);
-    QTRY_COMPARE(frmMain->pos(), QPoint(200, 100));
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        QTRY_COMPARE(frmMain->pos(), QPoint(200, 100));
 }
 
 void CaptureTest::partOffTheScreenIsWhite()
 {
+    skipOnWayland();
     load("/red-on-blue");
     frmPreview->btnPrevClick();
-    frmMain->move(-200, 100); // the browser's left 193 columns lie off the screen
+    frmMain->move(-200, 100); // the browser's left 193 columns and the frame's lie off the screen
     QTRY_COMPARE(frmMain->pos(), QPoint(-200, 100));
     QTest::qWait(300);
+    const int off = device(-ui::WebBrowser1(frmMain)->mapToGlobal(QPoint()).x());
     frmMain->WebBrowser1DocumentComplete();
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
     const QImage image = picture();
-    QCOMPARE(image.size(), QSize(720, 432));
-    QCOMPARE(image.pixel(0, 200), qRgb(255, 255, 255));
-    QCOMPARE(image.pixel(192, 200), qRgb(255, 255, 255));
-    QCOMPARE(image.pixel(193, 200), qRgb(0x20, 0x50, 0xa0));
-    QCOMPARE(image.pixel(719, 200), qRgb(0xe0, 0x20, 0x20));
+    QVERIFY(isDeviceSizeOf(image.size(), ui::WebBrowser1(frmMain)->size()));
+    // To a device pixel: Qt's logical position of a window is rounded.
+    const int y = device(200);
+    const int slack = qCeil(ratio());
+    QCOMPARE(image.pixel(0, y), qRgb(255, 255, 255));
+    QCOMPARE(image.pixel(off - slack, y), qRgb(255, 255, 255));
+    QCOMPARE(image.pixel(off + slack, y), qRgb(0x20, 0x50, 0xa0));
+    QCOMPARE(image.pixel(image.width() - 1, y), qRgb(0xe0, 0x20, 0x20));
     frmPreview->move(100, 100);
 }
 

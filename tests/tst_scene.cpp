@@ -21,6 +21,8 @@
 
 namespace {
 
+CardView *view();
+
 using Quadrants = std::array<QColor, 4>; // top left, top right, bottom left, bottom right
 
 const Quadrants Primary = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
@@ -64,10 +66,14 @@ QRect cardBounds(const QImage &frame)
 // Empty when each quarter of the card at rest (or turned half way) shows its colour.
 QString quadrantMismatch(const QImage &frame, const Quadrants &colours)
 {
-    const std::array<QPoint, 4> centres = {QPoint(265, 155), QPoint(455, 155), QPoint(265, 277),
-                                           QPoint(455, 277)};
+    // From the view's centre, in a view of 720 x 432 at scale 1; the card is as large in
+    // logical pixels in a view of any size.
+    const std::array<QPoint, 4> centres = {QPoint(-95, -61), QPoint(95, -61), QPoint(-95, 61),
+                                           QPoint(95, 61)};
+    const qreal ratio = frame.width() / qreal(view()->width());
     for (size_t i = 0; i < centres.size(); ++i) {
-        const QColor seen = frame.pixelColor(centres[i]);
+        const QColor seen = frame.pixelColor(
+            (QPointF(frame.width(), frame.height()) / 2 + QPointF(centres[i]) * ratio).toPoint());
         const QColor want = colours[i];
         if (qAbs(seen.red() - want.red()) > 8 || qAbs(seen.green() - want.green()) > 8 ||
             qAbs(seen.blue() - want.blue()) > 8)
@@ -109,6 +115,35 @@ CardView *view()
     return ui::GLSceneViewer1(frm3D);
 }
 
+// Empty when a frame of the card at rest has the card where it is at scale 1 (379 x 247 in
+// the middle of the view: x 171..549, y 93..339 of 720 x 432), scaled, to a pixel, and
+// covering the same share of the view within 2 %.
+QString restingCardMismatch(const QImage &frame)
+{
+    const qreal ratio = view()->devicePixelRatio();
+    const QSize size = view()->size();
+    if (frame.size() != size * ratio)
+        return QStringLiteral("a frame of %1 x %2").arg(frame.width()).arg(frame.height());
+    const QRect card = cardBounds(frame);
+    const QRectF expected(QPointF((size.width() - 379) / 2.0, (size.height() - 247) / 2.0) * ratio,
+                          QSizeF(379, 247) * ratio);
+    const qreal tolerance = 1 + ratio / 2;
+    const qreal share = qreal(card.width()) * card.height() / (frame.width() * frame.height());
+    const qreal expectedShare = 379.0 * 247 / (size.width() * size.height());
+    if (qAbs(card.left() - expected.left()) > tolerance ||
+        qAbs(card.right() + 1 - expected.right()) > tolerance ||
+        qAbs(card.top() - expected.top()) > tolerance ||
+        qAbs(card.bottom() + 1 - expected.bottom()) > tolerance ||
+        qAbs(share / expectedShare - 1) > 0.02)
+        return QStringLiteral("card at %1, %2, %3 x %4, %5 % of the view")
+            .arg(card.x())
+            .arg(card.y())
+            .arg(card.width())
+            .arg(card.height())
+            .arg(share * 100);
+    return {};
+}
+
 const QString Initial = QStringLiteral("Раскрутка инициализирована успешно");
 const QString Fast = QStringLiteral("Сайт раскручен до очень большой скорости");
 const QString Warning = QStringLiteral("Внимание! Сайт крутится достаточно быстро");
@@ -128,6 +163,8 @@ private slots:
     void initTestCase()
     {
         createForms();
+        // Placed by the program, as the hand-offs place every page, not by the window manager.
+        frmPreview->move(Application::centredOnDesktop(frmPreview->outerSize()));
         ui::Image1(frmPreview)->picture() = QPixmap(720, 432);
         capture(Primary);
         showPreview();
@@ -147,8 +184,12 @@ private slots:
         QVERIFY(ui::Timer1(frm3D)->enabled());
         QCOMPARE(ui::Label1(frm3D)->text(), Initial);
         QCOMPARE(ui::Label1(frm3D)->geometry(), QRect(48, 6, 649, 13));
-        QCOMPARE(QRect(view()->mapTo(frm3D, QPoint(0, 0)), view()->size()), QRect(7, 7, 720, 432));
-        QCOMPARE(frm3D->pos(), frmPreview->pos());
+        QCOMPARE(view()->mapTo(frm3D, QPoint(0, 0)), QPoint(7, 7));
+        // The view fills what the window manager's frame leaves: 720 x 432 in the designed one.
+        if (frm3D->size() == QSize(734, 525))
+            QCOMPARE(view()->size(), QSize(720, 432));
+        if (QGuiApplication::platformName() != QLatin1String("wayland"))
+            QTRY_COMPARE(frm3D->geometry().topLeft(), frmPreview->geometry().topLeft());
         QVERIFY(frm3D->isVisible() && !frmPreview->isVisible());
     }
 
@@ -270,7 +311,8 @@ private slots:
         QVERIFY(!ui::Timer1(frm3D)->enabled());
         QCOMPARE(frm3D->spinSpeed, 0);
         QVERIFY(frmTheEnd->isVisible() && !frm3D->isVisible());
-        QCOMPARE(frmTheEnd->pos(), frm3D->pos());
+        if (QGuiApplication::platformName() != QLatin1String("wayland"))
+            QTRY_COMPARE(frmTheEnd->geometry().topLeft(), frm3D->geometry().topLeft());
         const QVector3D standing = frm3D->GLPlane1.direction;
         QTest::qWait(300);
         QCOMPARE(frm3D->GLPlane1.direction, standing);
@@ -295,7 +337,7 @@ private slots:
         frm3D->spinSpeed = 0;
         putCardAt(degrees);
         const QImage frame = view()->grabFramebuffer();
-        QCOMPARE(frame.size(), QSize(720, 432));
+        QCOMPARE(frame.size(), view()->size() * view()->devicePixelRatio());
         const QRect card = cardBounds(frame);
         if (edgeOn) {
             QVERIFY2(card.isEmpty(), qPrintable(QStringLiteral("%1 %2 %3 %4")
@@ -305,8 +347,8 @@ private slots:
                                                     .arg(card.height())));
             return;
         }
-        QVERIFY(qAbs(card.left() - 171) <= 1 && qAbs(card.right() - 549) <= 1);
-        QVERIFY(qAbs(card.top() - 93) <= 1 && qAbs(card.bottom() - 339) <= 1);
+        const QString misplaced = restingCardMismatch(frame);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
         const QString mismatch = quadrantMismatch(frame, Primary);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         // At speed 0 the driver's frames do not move the card.
@@ -330,9 +372,8 @@ private slots:
         for (ScenePlane *plane : {&frm3D->GLPlane1, &frm3D->GLPlane2})
             plane->setPicture(quadrantPicture(Secondary, size));
         const QImage frame = view()->grabFramebuffer();
-        const QRect card = cardBounds(frame);
-        QVERIFY(qAbs(card.left() - 171) <= 1 && qAbs(card.right() - 549) <= 1);
-        QVERIFY(qAbs(card.top() - 93) <= 1 && qAbs(card.bottom() - 339) <= 1);
+        const QString misplaced = restingCardMismatch(frame);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
         const QString mismatch = quadrantMismatch(frame, Secondary);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }

@@ -1,51 +1,177 @@
 #include "desktop.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QRegularExpression>
-#include <QThread>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #ifndef TORNIVO_EXECUTABLE_PATH
 #define TORNIVO_EXECUTABLE_PATH ""
 #endif
 
-VirtualDesktop::VirtualDesktop() : m_environment(QProcessEnvironment::systemEnvironment())
+qreal DesktopSetup::scale() const
 {
-    int number = 150;
-    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
-           QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-        ++number;
-    m_display = QStringLiteral(":%1").arg(number);
+    if (!screenScaleFactors.isEmpty())
+        return screenScaleFactors.section(QLatin1Char(';'), 0, 0)
+            .section(QLatin1Char('='), -1)
+            .toDouble();
+    return scaleFactor.isEmpty() ? 1.0 : scaleFactor.toDouble();
+}
+
+QStringList DesktopSetup::names()
+{
+    return {"openbox",      "scale-2",     "scale-1.5", "two-monitors",
+            "mixed-scales", "thick-frame", "no-wm",     "wayland"};
+}
+
+DesktopSetup DesktopSetup::named(const QString &name)
+{
+    DesktopSetup setup;
+    if (name == QLatin1String("scale-2")) {
+        setup.screen = {2560, 2048};
+        setup.scaleFactor = QStringLiteral("2");
+    } else if (name == QLatin1String("scale-1.5")) {
+        setup.screen = {1920, 1536};
+        setup.scaleFactor = QStringLiteral("1.5");
+    } else if (name == QLatin1String("two-monitors")) {
+        // The pages, centred on the whole desktop, straddle the border at x 1280.
+        setup.screen = {2304, 1024};
+        setup.monitors = {QSize(1024, 768)};
+    } else if (name == QLatin1String("mixed-scales")) {
+        setup.screen = {3840, 2048};
+        setup.monitors = {QSize(1280, 1024)};
+        setup.screenScaleFactors = QStringLiteral("screen=2;monitor-2=1");
+    } else if (name == QLatin1String("thick-frame")) {
+        setup.windowManager = QStringLiteral("icewm");
+    } else if (name == QLatin1String("no-wm")) {
+        setup.windowManager.clear();
+    } else if (name == QLatin1String("wayland")) {
+        setup.windowManager = QStringLiteral("weston");
+    } else {
+        return setup;
+    }
+    setup.name = name;
+    return setup;
+}
+
+DesktopSetup DesktopSetup::current()
+{
+    return named(qEnvironmentVariable("TORNIVO_TEST_DESKTOP", QStringLiteral("openbox")));
+}
+
+VirtualDesktop::VirtualDesktop(const DesktopSetup &setup)
+    : m_setup(setup), m_environment(QProcessEnvironment::systemEnvironment())
+{
+    for (const char *name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "TORNIVO_TEST_DESKTOP"})
+        m_environment.remove(QString::fromLatin1(name));
+    if (!m_setup.scaleFactor.isEmpty())
+        m_environment.insert(QStringLiteral("QT_SCALE_FACTOR"), m_setup.scaleFactor);
+    if (!m_setup.screenScaleFactors.isEmpty())
+        m_environment.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), m_setup.screenScaleFactors);
+    if (m_setup.isWayland())
+        startWayland();
+    else
+        startX();
+}
+
+bool VirtualDesktop::waitUntil(const std::function<bool()> &condition, int timeoutMs) const
+{
+    // An event-loop wait: a test's own web server in this process goes on answering.
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+void VirtualDesktop::startX()
+{
+    // The server picks a free display number itself and tells it on its standard output, so
+    // that many tests can start desktops at once.
     m_server = std::make_unique<QProcess>();
     m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server->setStandardOutputFile(QProcess::nullDevice());
-    m_server->start(QStringLiteral("Xvfb"),
-                    {m_display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
-           clock.elapsed() < 10000)
-        QThread::msleep(50);
+    const QString screen =
+        QStringLiteral("%1x%2x24").arg(m_setup.screen.width()).arg(m_setup.screen.height());
+    m_server->start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", screen,
+                                             "-nolisten", "tcp", "-noreset"});
+    if (!waitUntil([this] { return m_server->canReadLine(); }, 10000))
+        return;
+    m_display = QLatin1Char(':') + QString::fromLatin1(m_server->readLine()).trimmed();
 
     m_environment.insert(QStringLiteral("DISPLAY"), m_display);
     m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
 
+    if (!m_setup.monitors.isEmpty()) {
+        // Xvfb's one output becomes the first monitor, narrowed to leave room for the others;
+        // the others are RandR monitors of their own on the same screen, named monitor-2 on.
+        int left = m_setup.screen.width();
+        for (const QSize &monitor : m_setup.monitors)
+            left -= monitor.width();
+        const QString mode = QStringLiteral("first");
+        const QString w = QString::number(left), h = QString::number(m_setup.screen.height());
+        run("xrandr", {"--newmode", mode, "0", w, w, w, w, h, h, h, h});
+        run("xrandr", {"--addmode", "screen", mode});
+        run("xrandr", {"--fb", QStringLiteral("%1x%2").arg(m_setup.screen.width()).arg(h),
+                       "--output", "screen", "--mode", mode});
+        int x = left;
+        for (int i = 0; i < m_setup.monitors.size(); ++i) {
+            const QSize size = m_setup.monitors[i];
+            run("xrandr", {"--setmonitor", QStringLiteral("monitor-%1").arg(i + 2),
+                           QStringLiteral("%1/%2x%3/%4+%5+0")
+                               .arg(size.width())
+                               .arg(size.width() / 4)
+                               .arg(size.height())
+                               .arg(size.height() / 4)
+                               .arg(x),
+                           "none"});
+            x += size.width();
+        }
+    }
+
+    if (m_setup.windowManager.isEmpty()) {
+        m_ready = true;
+        return;
+    }
     m_windowManager = std::make_unique<QProcess>();
     m_windowManager->setProcessEnvironment(m_environment);
     m_windowManager->setStandardOutputFile(QProcess::nullDevice());
     m_windowManager->setStandardErrorFile(QProcess::nullDevice());
-    m_windowManager->start(QStringLiteral("openbox"), {"--sm-disable"});
+    if (m_setup.windowManager == QLatin1String("openbox"))
+        m_windowManager->start(QStringLiteral("openbox"), {"--sm-disable"});
+    else
+        m_windowManager->start(m_setup.windowManager, {});
     // The window manager is ready once it has claimed the screen.
-    while (clock.elapsed() < 15000) {
-        if (run(QStringLiteral("wmctrl"), {"-m"}, 2000).contains(QStringLiteral("Openbox"))) {
-            m_ready = true;
-            break;
-        }
-        QThread::msleep(100);
-    }
+    m_ready =
+        waitUntil([this] { return !run(QStringLiteral("wmctrl"), {"-m"}, 2000).isEmpty(); }, 15000);
+}
+
+void VirtualDesktop::startWayland()
+{
+    m_runtime = std::make_unique<QTemporaryDir>();
+    QFile::setPermissions(m_runtime->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_display = QStringLiteral("wayland-tornivo");
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
+    m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_display);
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    m_environment.remove(QStringLiteral("DISPLAY"));
+    m_server = std::make_unique<QProcess>();
+    m_server->setProcessEnvironment(m_environment);
+    m_server->setStandardOutputFile(QProcess::nullDevice());
+    m_server->setStandardErrorFile(QProcess::nullDevice());
+    m_server->start(QStringLiteral("weston"),
+                    {"--backend=headless-backend.so", "--socket=" + m_display, "--idle-time=0",
+                     QStringLiteral("--width=%1").arg(m_setup.screen.width()),
+                     QStringLiteral("--height=%1").arg(m_setup.screen.height())});
+    const QString socket = m_runtime->filePath(m_display);
+    m_ready = waitUntil([socket] { return QFile::exists(socket); }, 15000);
 }
 
 VirtualDesktop::~VirtualDesktop()
@@ -83,12 +209,14 @@ QString VirtualDesktop::waitForWindow(const QString &title, int timeoutMs) const
                                 {"search", "--onlyvisible", "--name",
                                  QStringLiteral("^%1$").arg(QRegularExpression::escape(title))},
                                 3000);
-        // Only a window the window manager has taken on (framed it) answers to it.
+        // Only a window the window manager has taken on (framed it) answers to it, where there
+        // is one.
         const QString id = ids.split(QLatin1Char('\n')).first();
         if (!id.isEmpty() &&
-            run(QStringLiteral("xprop"), {"-id", id, "_NET_FRAME_EXTENTS"}).contains('='))
+            (m_setup.windowManager.isEmpty() ||
+             run(QStringLiteral("xprop"), {"-id", id, "_NET_FRAME_EXTENTS"}).contains('=')))
             return id;
-        QThread::msleep(100);
+        QTest::qWait(100);
     }
     return {};
 }
@@ -105,8 +233,36 @@ bool VirtualDesktop::isWindowVisible(const QString &title) const
 void VirtualDesktop::closeWindow(const QString &title) const
 {
     const QString id = waitForWindow(title, 5000);
-    if (!id.isEmpty())
+    if (id.isEmpty())
+        return;
+    if (!m_setup.windowManager.isEmpty()) {
         run(QStringLiteral("wmctrl"), {"-i", "-c", id});
+        return;
+    }
+    // No window manager to ask: send the window the request its close box would.
+    xcb_connection_t *connection = xcb_connect(qPrintable(m_display), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    const auto atom = [connection](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return value;
+    };
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id.toUInt();
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
+    xcb_disconnect(connection);
 }
 
 QRect VirtualDesktop::clientGeometry(const QString &id) const
@@ -149,6 +305,13 @@ void VirtualDesktop::clickForward(const QString &id) const
 
 void VirtualDesktop::typeAddress(const QString &id, const QUrl &address) const
 {
+    if (m_setup.windowManager.isEmpty()) {
+        // Nothing here activates a window: the keys go where the program put the focus.
+        run(QStringLiteral("xdotool"), {"key", "ctrl+a"});
+        run(QStringLiteral("xdotool"), {"type", "--delay", "5", address.toString()});
+        run(QStringLiteral("xdotool"), {"key", "Return"});
+        return;
+    }
     run(QStringLiteral("xdotool"), {"windowactivate", "--sync", id});
     run(QStringLiteral("xdotool"), {"key", "--window", id, "ctrl+a"});
     run(QStringLiteral("xdotool"), {"type", "--window", id, "--delay", "5", address.toString()});
@@ -212,4 +375,33 @@ QList<qint64> TornivoProcess::browserProcesses() const
             found << pid;
     }
     return found;
+}
+
+int runOnTestDesktop(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("TORNIVO_TEST_DESKTOP") ||
+        qEnvironmentVariableIsSet("TORNIVO_ON_TEST_DESKTOP"))
+        return -1;
+    QCoreApplication app(argc, argv);
+    const DesktopSetup setup = DesktopSetup::current();
+    if (setup.isWayland() && !QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                                            QStringLiteral("/platforms/libqwayland-generic.so"))) {
+        std::printf("SKIP: Qt's Wayland plugin is not installed\n");
+        return 0;
+    }
+    VirtualDesktop desktop(setup);
+    if (!desktop.isReady()) {
+        std::fprintf(stderr, "FAIL: the desktop %s did not start\n", qPrintable(setup.name));
+        return 1;
+    }
+    QProcessEnvironment environment = desktop.environment();
+    environment.insert(QStringLiteral("TORNIVO_TEST_DESKTOP"), setup.name);
+    environment.insert(QStringLiteral("TORNIVO_ON_TEST_DESKTOP"), QStringLiteral("1"));
+    QProcess test;
+    test.setProcessEnvironment(environment);
+    test.setProcessChannelMode(QProcess::ForwardedChannels);
+    test.start(QCoreApplication::applicationFilePath(), app.arguments().mid(1));
+    if (!test.waitForFinished(-1) || test.exitStatus() != QProcess::NormalExit)
+        return 1;
+    return test.exitCode();
 }

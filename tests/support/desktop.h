@@ -6,18 +6,50 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include <QSize>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
-// A virtual X display of its own (24-bit, 1280 x 1024) with a real window manager, for
-// tests that start tornivo as a user would and drive it from outside with xdotool and wmctrl.
+// What a virtual desktop is like: the screen, its monitors, the scale the program runs at and
+// the window manager. The tests run on each of the desktops listed by names().
+struct DesktopSetup
+{
+    QString name = QStringLiteral("openbox");
+    QSize screen{1280, 1024};
+    // Further RandR monitors right of the first, each of its own size and scale ("" keeps
+    // the program's); the first monitor is the rest of the screen's width.
+    QList<QSize> monitors;
+    // The program's QT_SCALE_FACTOR and QT_SCREEN_SCALE_FACTORS; empty: unset.
+    QString scaleFactor;
+    QString screenScaleFactors;
+    // "openbox", "icewm", "" for none, or "weston": a Wayland compositor (headless) instead
+    // of an X display.
+    QString windowManager = QStringLiteral("openbox");
+
+    bool isWayland() const { return windowManager == QLatin1String("weston"); }
+    // The device pixels to a logical pixel on the first monitor, where the pages open.
+    qreal scale() const;
+
+    static QStringList names();
+    // One of names(); an unknown name gives the plain openbox desktop.
+    static DesktopSetup named(const QString &name);
+    // The desktop the tests of this process run on (TORNIVO_TEST_DESKTOP), openbox if unset.
+    static DesktopSetup current();
+};
+
+// A virtual display of its own (X by default 24-bit, 1280 x 1024, with openbox; or any of
+// DesktopSetup's), for tests that start tornivo as a user would and drive it from outside with
+// xdotool and wmctrl, or run in process on it.
 class VirtualDesktop
 {
 public:
-    VirtualDesktop();
+    explicit VirtualDesktop(const DesktopSetup &setup = DesktopSetup());
     ~VirtualDesktop();
 
+    const DesktopSetup &setup() const { return m_setup; }
     bool isReady() const { return m_ready; }
     QString display() const { return m_display; }
 
@@ -44,8 +76,14 @@ public:
     QProcessEnvironment environment() const { return m_environment; }
 
 private:
+    void startX();
+    void startWayland();
+    bool waitUntil(const std::function<bool()> &condition, int timeoutMs) const;
+
+    DesktopSetup m_setup;
     bool m_ready = false;
     QString m_display;
+    std::unique_ptr<QTemporaryDir> m_runtime; // weston's socket folder
     QProcessEnvironment m_environment;
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_windowManager;
@@ -72,3 +110,8 @@ private:
     ScratchFolders m_folders;
     QProcess m_process;
 };
+
+// When TORNIVO_TEST_DESKTOP names a desktop and this process is not yet on it: starts that
+// desktop, runs this test program again on it with the same arguments, and returns its exit
+// status. Returns -1 where the test should run here and now.
+int runOnTestDesktop(int argc, char *argv[]);

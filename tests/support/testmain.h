@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/startup.h"
+#include "desktop.h"
 
 #include <QTest>
 
@@ -9,6 +10,8 @@
 #define TORNIVO_TEST_MAIN(TestObject)                                                              \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
+        if (const int onDesktop = runOnTestDesktop(argc, argv); onDesktop >= 0)                    \
+            return onDesktop;                                                                      \
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty()                            \
                                        ? QByteArray("xcb")                                         \
                                        : qgetenv("QT_QPA_PLATFORM"));                              \

@@ -7,12 +7,14 @@
 #include "pages/form_3d/form_3d.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
+#include "platform/cardview.h"
 #include "testserver.h"
 
 #include "components.h"
 
 #include <QDir>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -46,15 +48,48 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
-void picture(const QString &folder, const QString &name, const QWidget *page)
+// A picture of one colour, or none: no page looks like that.
+bool isBlank(const QImage &image)
 {
-    QTest::qWait(300); // let the last frame reach the screen
+    if (image.isNull())
+        return true;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+// Saves what the screen shows of a page; false, with the reason on the error output, when
+// the screen gave nothing (Wayland lets no program read it) or the file could not be written.
+bool picture(const QString &folder, const QString &name, const QWidget *page)
+{
+    QTest::qWait(300); // let the last paint reach the screen
     const QRect frame = page->frameGeometry();
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
         0, frame.x(), frame.y(), frame.width(), frame.height());
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    shot.save(path);
+    if (isBlank(shot.toImage())) {
+        std::fprintf(stderr, "tornivo tour: the screen gave no picture of %s\n", qPrintable(name));
+        return false;
+    }
+    if (!shot.save(path)) {
+        std::fprintf(stderr, "tornivo tour: could not save %s\n", qPrintable(path));
+        return false;
+    }
     std::printf("  %s\n", qPrintable(path));
+    return true;
+}
+
+// Waits until the card's view has put a frame of its own on the screen.
+bool cardShown()
+{
+    CardView *view = frm3D->findChild<CardView *>(QStringLiteral("GLSceneViewer1"));
+    if (!view)
+        return false;
+    QSignalSpy frames(view, &CardView::frameSwapped);
+    return waitFor([&] { return !frames.isEmpty(); }, 10000);
 }
 
 int tour(const QString &folder)
@@ -63,8 +98,7 @@ int tour(const QString &folder)
     site.serve(QStringLiteral("/"), QByteArray(Site));
 
     createForms();
-    frmMain->move(Application::desktopCentre(
-        QGuiApplication::primaryScreen()->virtualGeometry().size(), frmMain->outerSize()));
+    frmMain->move(Application::centredOnDesktop(frmMain->outerSize()));
     frmMain->show();
     if (!QTest::qWaitForWindowExposed(frmMain))
         return 1;
@@ -74,23 +108,32 @@ int tour(const QString &folder)
     frmMain->btnNextClick();
     if (!waitFor([] { return ui::Timer1(frmMain)->enabled(); }, 30000))
         return 1;
-    picture(folder, QStringLiteral("1-address"), frmMain);
+    if (!picture(folder, QStringLiteral("1-address"), frmMain))
+        return 1;
 
     if (!waitFor([] { return frmPreview->isVisible(); }, 10000))
         return 1;
-    picture(folder, QStringLiteral("2-preview"), frmPreview);
+    if (!picture(folder, QStringLiteral("2-preview"), frmPreview))
+        return 1;
 
     frmPreview->btnNextClick();
     frm3D->spinSpeed = 0; // hold the card still for its picture at rest
-    picture(folder, QStringLiteral("3-card-at-rest"), frm3D);
+    if (!cardShown()) {
+        std::fprintf(stderr, "tornivo tour: the card drew no frame on the screen\n");
+        return 1;
+    }
+    if (!picture(folder, QStringLiteral("3-card-at-rest"), frm3D))
+        return 1;
 
     for (int tick = 0; tick < 100; ++tick) // a hundred seconds of spin-up
         frm3D->Timer1Timer();
     QTest::qWait(1500);
-    picture(folder, QStringLiteral("4-card-spinning"), frm3D);
+    if (!picture(folder, QStringLiteral("4-card-spinning"), frm3D))
+        return 1;
 
     frm3D->btnNextClick();
-    picture(folder, QStringLiteral("5-farewell"), frmTheEnd);
+    if (!picture(folder, QStringLiteral("5-farewell"), frmTheEnd))
+        return 1;
     frmTheEnd->btnNextClick();
     return 0;
 }
@@ -112,6 +155,6 @@ int main(int argc, char *argv[])
     const int result = tour(folder);
     destroyForms();
     if (result != 0)
-        std::fprintf(stderr, "tornivo tour: a page did not come in time\n");
+        std::fprintf(stderr, "tornivo tour: stopped, not every picture was taken\n");
     return result;
 }
