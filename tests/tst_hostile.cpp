@@ -14,6 +14,7 @@
 #include "ui_preview.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -36,6 +37,10 @@ private slots:
     void rendererKilled();
     void badAddress_data();
     void badAddress();
+    void hungRenderer_data();
+    void hungRenderer();
+    void blockingScript_data();
+    void blockingScript();
 
 private:
     Ui::TfrmMain *ui() const { return frmMain->ui.get(); }
@@ -46,6 +51,8 @@ private:
     void nextSiteIsCaptured();
     // Closes and remembers any dialog, pop-up or window that is not one of the four pages.
     void sweep();
+    // Whether a process has ended and been reaped (or is at least no longer running).
+    static bool processGone(qint64 pid);
     // Where the browser stands, for a failure's message.
     QString browserState() const;
 
@@ -183,6 +190,15 @@ void HostileTest::initTestCase()
                                      "  var f = document.createElement('iframe');"
                                      "  f.src = '/late-frame'; document.body.appendChild(f); };")));
 
+    // A script that never yields, while the page is parsed or a little after it has loaded,
+    // and one that blocks for 8 seconds while the page is parsed.
+    m_server.serve("/hangs", framedWith(script("while (true) {}")));
+    m_server.serve("/hangs-later",
+                   framedWith(script("onload = function () {"
+                                     "  setTimeout(() => { while (true) {} }, 500); };")));
+    m_server.serve("/blocks", framedWith(script("var end = Date.now() + 8000;"
+                                                "while (Date.now() < end) {}")));
+
     TestServer::Page silent;
     silent.delayMs = 600000; // accepts the connection and never answers
     m_server.serve("/silent", silent);
@@ -213,6 +229,7 @@ void HostileTest::init()
 
 void HostileTest::cleanup()
 {
+    ui()->WebBrowser1->setHangLimit(Browser::HangLimitMs);
     QCOMPARE(m_intruders, QStringList());
     QCOMPARE(m_home->writtenFiles(), QStringList());
 }
@@ -226,6 +243,16 @@ void HostileTest::sweep()
             widget->close();
         }
     }
+}
+
+bool HostileTest::processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // The state follows the command's closing bracket: Z for a process not yet reaped.
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 void HostileTest::enter(const QString &address)
@@ -449,6 +476,76 @@ void HostileTest::badAddress()
     // Without a document, Timer2 is left to give Continue back.
     QCOMPARE(frmMain->Timer2->enabled(), outcome != Captured);
     nextSiteIsCaptured();
+}
+
+void HostileTest::hungRenderer_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("captured"); // the hang starts after the capture
+    QTest::newRow("while the page is parsed") << "/hangs" << false;
+    QTest::newRow("after the page has loaded") << "/hangs-later" << true;
+}
+
+void HostileTest::hungRenderer()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, captured);
+    // Less than the real ten seconds, but well above what a renderer takes to answer here.
+    ui()->WebBrowser1->setHangLimit(3000);
+    QSignalSpy terminated(webPage(), &QWebEnginePage::renderProcessTerminated);
+
+    enter(m_server.url(path).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(path) > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(webPage()->renderProcessPid() > 0, 20000);
+    if (captured) {
+        // The hang starts behind the preview: the renderer is ended there all the same.
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+        QCOMPARE(m_captures, 1);
+    } else {
+        QTest::qWait(500); // the page's script is running
+        QCOMPARE(m_captures, 0);
+    }
+    const qint64 renderer = webPage()->renderProcessPid();
+    if (captured)
+        QVERIFY(terminated.wait(20000));
+    // Otherwise the next load is asked for while the renderer is still hung: it waits for
+    // the renderer's end, then goes to a new one.
+    QCOMPARE(m_captures, captured ? 1 : 0);
+    nextSiteIsCaptured();
+    QCOMPARE(terminated.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(renderer), 10000);
+    QVERIFY(webPage()->renderProcessPid() != renderer);
+    QCOMPARE(m_server.requests(path), 1); // the hung page is never asked for again
+}
+
+void HostileTest::blockingScript_data()
+{
+    QTest::addColumn<int>("hangLimit");
+    QTest::addColumn<bool>("ended");
+    // With a shorter limit the same page is ended: the block is seen.
+    QTest::newRow("8 s block, 4 s limit") << 4000 << true;
+    QTest::newRow("8 s block, the real limit") << int(Browser::HangLimitMs) << false;
+}
+
+void HostileTest::blockingScript()
+{
+    QFETCH(int, hangLimit);
+    QFETCH(bool, ended);
+    ui()->WebBrowser1->setHangLimit(hangLimit);
+    QSignalSpy terminated(webPage(), &QWebEnginePage::renderProcessTerminated);
+    enter(m_server.url("/blocks").toString());
+    if (ended) {
+        QVERIFY(terminated.wait(20000));
+        QCOMPARE(m_captures, 0);
+        nextSiteIsCaptured();
+    } else {
+        // The page completes after its script, and is captured as any other.
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+        QCOMPARE(terminated.count(), 0);
+        QCOMPARE(m_captures, 1);
+        QCOMPARE(frmPreview->ui->Image1->picture().toImage().pixel(360, 216) & 0xffffff,
+                 qRgb(0x20, 0x50, 0xa0) & 0xffffff);
+    }
 }
 
 TORNIVO_TEST_MAIN(HostileTest)
