@@ -64,7 +64,8 @@ private:
 };
 
 // What the browser makes of a bad address.
-enum Outcome { Captured, NothingLoads, StillLoading };
+// ErrorPage: the engine's own error page is captured, never a blank page reported as loaded.
+enum Outcome { Captured, ErrorPage, NothingLoads, StillLoading };
 
 static const QRgb NextInside = qRgb(0x20, 0xa0, 0x50);
 
@@ -435,13 +436,16 @@ void HostileTest::badAddress_data()
     QTest::newRow("Cyrillic host")
         << QStringLiteral("http://тест.localhost:") + port + "/plain" << true << int(Captured);
     QTest::newRow("direction override in the host")
-        << QStringLiteral("http://127.0.0.1\u202e:") + port + "/plain" << true << int(Captured);
-    QTest::newRow("port out of range") << "http://127.0.0.1:99999/" << true << int(Captured);
+        << QStringLiteral("http://127.0.0.1\u202e:") + port + "/plain" << true << int(ErrorPage);
+    QTest::newRow("port out of range") << "http://127.0.0.1:99999/" << true << int(ErrorPage);
+    QTest::newRow("space after the port, then a path")
+        << "http://127.0.0.1:" + port + " /plain" << true << int(ErrorPage);
+    QTest::newRow("unclosed bracket") << "http://[::1:" + port + "/plain" << true << int(ErrorPage);
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
     const QString refused = QStringLiteral("http://127.0.0.1:%1/plain").arg(closed.serverPort());
     closed.close();
-    QTest::newRow("connection refused") << refused << true << int(Captured);
+    QTest::newRow("connection refused") << refused << true << int(ErrorPage);
     QTest::newRow("server never answers")
         << m_server.url("/silent").toString() << true << int(StillLoading);
 }
@@ -452,6 +456,7 @@ void HostileTest::badAddress()
     QFETCH(bool, kept);
     QFETCH(int, outcome);
 
+    QSignalSpy finished(webPage(), &QWebEnginePage::loadFinished);
     enter(address);
     if (kept) {
         QCOMPARE(ui()->url->text().size(), address.size());
@@ -462,6 +467,19 @@ void HostileTest::badAddress()
     case Captured: // the site, or the browser's error page
         QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
         break;
+    case ErrorPage: {
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+        QVERIFY(!finished.isEmpty());
+        QCOMPARE(finished.last().first().toBool(), false);
+        // The error page's text and icon on white.
+        const QImage picture = frmPreview->ui->Image1->picture().toImage();
+        int dark = 0;
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2)
+                dark += qGray(picture.pixel(x, y)) < 128;
+        QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
+        break;
+    }
     case NothingLoads:
         QTest::qWait(2000);
         QVERIFY(!webPage()->isLoading());
@@ -472,9 +490,10 @@ void HostileTest::badAddress()
         QVERIFY(webPage()->isLoading());
         break;
     }
-    QCOMPARE(m_captures, outcome == Captured ? 1 : 0);
+    const bool captured = outcome == Captured || outcome == ErrorPage;
+    QCOMPARE(m_captures, captured ? 1 : 0);
     // Without a document, Timer2 is left to give Continue back.
-    QCOMPARE(frmMain->Timer2->enabled(), outcome != Captured);
+    QCOMPARE(frmMain->Timer2->enabled(), !captured);
     nextSiteIsCaptured();
 }
 
