@@ -110,7 +110,7 @@ Browser::~Browser() = default;
 void Browser::setHangLimit(int ms)
 {
     m_hangLimitMs = ms;
-    m_askTimer.start(std::max(1, ms / 10));
+    m_askTimer.start(std::max(1, ms / 20));
 }
 
 void Browser::navigate(const QString &address)

@@ -51,7 +51,7 @@ public:
     // ended: a load sent into a hung renderer, or at its end, never completes.
     void navigate(const QString &address);
 
-    // How long a renderer may stay silent; it is asked ten times within that time.
+    // How long a renderer may stay silent; it is asked twenty times within that time.
     void setHangLimit(int ms);
 
 signals:
