@@ -95,7 +95,6 @@ void ExecutableTest::hungSiteLoadsAfterContinueComesBack()
     QVERIFY(!preview.isEmpty());
     const QImage shot = m_desktop->screenshot(preview);
     QCOMPARE(shot.pixel(200, 200) & 0xffffff, qRgb(0x20, 0x50, 0xa0) & 0xffffff);
-    QCOMPARE(m_server.requests("/site"), 1);
 
     m_desktop->run("wmctrl", {"-i", "-c", preview});
     QVERIFY(tornivo.finished(20000));

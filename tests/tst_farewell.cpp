@@ -71,8 +71,9 @@ void FarewellTest::initTestCase()
     m_view = frmTheEnd->ui->JvRichEdit1;
     QFile recorder(m_bin.filePath("xdg-open"));
     QVERIFY(recorder.open(QIODevice::WriteOnly));
-    // Each argument ends in a zero byte, each run in a line break.
-    recorder.write("#!/bin/sh\n{ printf '%s\\0' \"$@\"; printf '\\n'; } >> \"$0.log\"\n");
+    // Each argument ends in a zero byte, each run in a line break; one printf writes a whole
+    // run at once, so runs at the same time do not mix.
+    recorder.write("#!/bin/sh\nprintf '%s\\0' \"$@\" '\n' >> \"$0.log\"\n");
     recorder.close();
     recorder.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                             QFileDevice::ExeOwner);
@@ -100,7 +101,8 @@ QStringList FarewellTest::opened()
         [&] {
             if (!log.open(QIODevice::ReadOnly))
                 return false;
-            runs = log.readAll().split('\n');
+            // The line break is the last argument, and ends in a zero byte like the others.
+            runs = log.readAll().replace(QByteArray("\n\0", 2), "\n").split('\n');
             log.close();
             runs.removeLast(); // after the last line break
             return !runs.isEmpty() && runs.last() == Sentinel.toUtf8() + '\0';
