@@ -12,6 +12,7 @@
 #include "platform/cardview.h"
 #include "platform/screencopy.h"
 #include "processes.h"
+#include "recovery.h"
 #include "testserver.h"
 
 #include "components.h"
@@ -493,6 +494,8 @@ int main(int argc, char *argv[])
                              captureTime(),    program[1],
                              program[2],       edgeOnDrawTime(),
                              addressRuleTime()};
+    for (const RecoveryRow &row : recoveryRows())
+        rows.push_back({row.figure, row.value, row.reference, row.target, row.meets});
     print(rows);
     destroyForms();
     return 0;

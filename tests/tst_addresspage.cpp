@@ -28,6 +28,8 @@ private slots:
     void progressText();
     void lateDocumentCompleteIsIgnored();
     void realLoadReportsProgressAndArmsCapture();
+    void whiteSpaceAroundTheAddress_data();
+    void whiteSpaceAroundTheAddress();
 
 private:
     TfrmMain *page() const { return frmMain; }
@@ -194,6 +196,32 @@ void AddressPageTest::realLoadReportsProgressAndArmsCapture()
     QVERIFY(ui::StatusBar(frmMain)->currentMessage().startsWith(QStringLiteral("Загрузка документа: ")));
     QCOMPARE(m_server.requests("/"), 1);
     ui::Timer1(page())->setEnabled(false); // the capture has its own tests
+}
+
+void AddressPageTest::whiteSpaceAroundTheAddress_data()
+{
+    QTest::addColumn<QString>("typed");
+    const QString host = QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    QTest::newRow("a space after the port") << host + " ";
+    QTest::newRow("two spaces after the port") << host + "  ";
+    QTest::newRow("spaces after the path") << host + "/   ";
+    QTest::newRow("a no-break space after the port") << host + QChar(0x00a0);
+}
+
+void AddressPageTest::whiteSpaceAroundTheAddress()
+{
+    // The box keeps what was typed; the browser loads the address inside the white space.
+    QFETCH(QString, typed);
+    ui()->url->clear();
+    QTest::keyClicks(ui()->url, typed);
+    QSignalSpy complete(ui()->WebBrowser1, &Browser::documentComplete);
+    const int requests = m_server.requests("/");
+    QTest::keyClick(ui()->url, Qt::Key_Return);
+    QVERIFY(complete.wait(30000));
+    QCOMPARE(ui()->url->text(), typed);
+    QCOMPARE(m_server.requests("/"), requests + 1);
+    QCOMPARE(ui()->WebBrowser1->url(), m_server.url("/"));
+    ui::Timer1(page())->setEnabled(false);
 }
 
 TORNIVO_TEST_MAIN(AddressPageTest)

@@ -1,6 +1,7 @@
-// tornivo started as a program on a desktop with a window manager: its main window, and the
-// end of the program when the window is closed, also during a load, with nothing written and
-// nothing printed unless TORNIVO_DEBUG asks for the engine's messages.
+// tornivo started as a program on a desktop with a window manager: its main window, the end
+// of the program when the window is closed, also during a load, with nothing written and
+// nothing printed unless TORNIVO_DEBUG asks for the engine's messages, and a site that hangs
+// its renderer, then loads, in real time.
 #include "desktop.h"
 #include "testmain.h"
 #include "testserver.h"
@@ -14,6 +15,7 @@ private slots:
     void closingTheAddressPageEndsTheProgram();
     void wholeLoadWritesNothing();
     void debugVariableBringsBackTheEngineMessages();
+    void hungSiteLoadsAfterContinueComesBack();
 
 private:
     std::unique_ptr<VirtualDesktop> m_desktop;
@@ -39,6 +41,7 @@ void ExecutableTest::initTestCase()
     slow.delayMs = 60000; // still loading when the window is closed
     m_server.serve("/slow", slow);
     m_server.serve("/site", TestServer::framedPage("#2050a0", "#e02020"));
+    m_server.serve("/hangs", "<script>while (true) {}</script>");
 }
 
 void ExecutableTest::closingTheAddressPageEndsTheProgram_data()
@@ -94,6 +97,30 @@ void ExecutableTest::debugVariableBringsBackTheEngineMessages()
     QCOMPARE(tornivo.process().exitCode(), 0);
     // Qt WebEngine's report of its set-up, which it prints as the engine starts.
     QVERIFY(tornivo.process().readAll().contains("qt.webenginecontext"));
+}
+
+void ExecutableTest::hungSiteLoadsAfterContinueComesBack()
+{
+    TornivoProcess tornivo(*m_desktop);
+    const QString window = m_desktop->waitForWindow(MainCaption);
+    QVERIFY(!window.isEmpty());
+    m_desktop->typeAddress(window, m_server.url("/hangs"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/hangs") == 1, 20000);
+
+    // Continue comes back after ten seconds; the user tries once more, in vain, and then
+    // types a page of the same site, which takes the focus from Continue to the box.
+    QTest::qWait(10500);
+    m_desktop->clickForward(window);
+    m_desktop->typeAddress(window, m_server.url("/site"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(MainCaption), 30000);
+    const QString preview = m_desktop->waitForWindow(QStringLiteral("Раскрутка сайта"));
+    QVERIFY(!preview.isEmpty());
+    const QImage shot = m_desktop->screenshot(preview);
+    QCOMPARE(shot.pixel(200, 200) & 0xffffff, qRgb(0x20, 0x50, 0xa0) & 0xffffff);
+
+    m_desktop->run("wmctrl", {"-i", "-c", preview});
+    QVERIFY(tornivo.finished(20000));
+    QCOMPARE(tornivo.process().exitCode(), 0);
 }
 
 TORNIVO_TEST_MAIN(ExecutableTest)

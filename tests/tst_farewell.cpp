@@ -7,24 +7,16 @@
 #include "pages/theend/theend.h"
 #include "platform/richedit.h"
 #include "components.h"
+#include "platform/shellopen.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
+#include <QFile>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
-
-// Stands in for the system's default handler: records what would have been opened.
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 struct MouseStep
 {
@@ -60,32 +52,72 @@ private slots:
     void exitEndsTheProgram();
 
 private:
+    // What the desktop's opener was given since the last call, one text per run of it; any
+    // run with other than one argument shows as its arguments joined by " | ".
+    QStringList opened();
+
     RichEdit *m_view = nullptr;
-    OpenedUrls m_opened;
+    // A stand-in for xdg-open first on PATH, writing down its arguments byte for byte.
+    QTemporaryDir m_bin;
 };
 
-static const QStringList Schemes{"http", "https", "ftp", "mailto"};
+// Opened after each step: once it has arrived, so has anything opened before it.
+static const QString Sentinel = QStringLiteral("http://sentinel.example/");
 
 void FarewellTest::initTestCase()
 {
     createForms();
     m_view = ui::JvRichEdit1(frmTheEnd);
-    for (const QString &scheme : Schemes)
-        QDesktopServices::setUrlHandler(scheme, &m_opened, "open");
+    QFile recorder(m_bin.filePath("xdg-open"));
+    QVERIFY(recorder.open(QIODevice::WriteOnly));
+    // Each argument ends in a zero byte, each run in a line break; one printf writes a whole
+    // run at once, so runs at the same time do not mix.
+    recorder.write("#!/bin/sh\nprintf '%s\\0' \"$@\" '\n' >> \"$0.log\"\n");
+    recorder.close();
+    recorder.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
+    qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + qgetenv("PATH"));
     frmTheEnd->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd));
 }
 
 void FarewellTest::cleanupTestCase()
 {
-    for (const QString &scheme : Schemes)
-        QDesktopServices::unsetUrlHandler(scheme);
     destroyForms();
 }
 
 void FarewellTest::init()
 {
-    m_opened.urls.clear();
+    QCOMPARE(opened(), QStringList());
+}
+
+QStringList FarewellTest::opened()
+{
+    shellOpen(Sentinel);
+    QFile log(m_bin.filePath("xdg-open.log"));
+    QList<QByteArray> runs;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            if (!log.open(QIODevice::ReadOnly))
+                return false;
+            // The line break is the last argument, and ends in a zero byte like the others.
+            runs = log.readAll().replace(QByteArray("\n\0", 2), "\n").split('\n');
+            log.close();
+            runs.removeLast(); // after the last line break
+            return !runs.isEmpty() && runs.last() == Sentinel.toUtf8() + '\0';
+        },
+        20000);
+    if (!arrived)
+        return {QStringLiteral("(the opener did not run)")};
+    log.remove();
+    runs.removeLast();
+    QStringList texts;
+    for (const QByteArray &run : std::as_const(runs)) {
+        QList<QByteArray> arguments = run.split('\0');
+        arguments.removeLast(); // after the last zero byte
+        texts << QString::fromUtf8(arguments.join(" | "));
+    }
+    return texts;
 }
 
 namespace {
@@ -186,16 +218,24 @@ void FarewellTest::linkClick_data()
         << second;
     QTest::newRow("both, second partner's host")
         << "http://www.link-exchange.example/catalog-partner.example" << Qt::RightButton << second;
-    // (QUrl writes host names in small letters; the address opened is the clicked one.)
-    QTest::newRow("other letter case") << "http://www.Catalog-Partner.example/" << Qt::LeftButton
-                                       << "http://www.catalog-partner.example/";
-    QTest::newRow("capitals") << "HTTP://WWW.LINK-EXCHANGE.EXAMPLE/" << Qt::LeftButton
-                              << "http://www.link-exchange.example/";
-    QTest::newRow("maker's download page")
-        << "http://www.tornivo.example/download/tornivo/" << Qt::LeftButton
-        << "http://www.tornivo.example/download/tornivo/";
+    // Anything else is opened exactly as clicked, byte for byte.
+    const auto itself = [](const char *name, const QString &link) {
+        QTest::newRow(name) << link << Qt::LeftButton << link;
+    };
+    itself("other letter case", "http://www.Catalog-Partner.example/");
+    itself("capitals", "HTTP://WWW.LINK-EXCHANGE.EXAMPLE/");
+    itself("maker's download page", "http://www.tornivo.example/download/tornivo/");
+    itself("percent signs", "http://a.example/100%/50%25/%zz?q=%");
+    itself("port, query and fragment", "https://a.example:8443/p/?q=1&r=%41;s#part/2");
+    itself("Cyrillic host and path", QStringLiteral("http://пример.рф/путь/к?слово=да#конец"));
+    itself("brackets", "http://[::1]:8080/a_(b)/[c]{d}");
+    itself("quotes and shell characters", "http://a.example/it's/\"q\"/`x`/$(y)/$HOME;a&b|c");
+    itself("a link typed into a partner's host name",
+           "http://www.catalohttp://www.tornivo.exampleg-partner.example/");
     QTest::newRow("maker's host") << "www.tornivo.example" << Qt::LeftButton
                                   << "http://www.tornivo.example";
+    QTest::newRow("host name in capitals")
+        << "WWW.Tornivo.Example" << Qt::RightButton << "http://WWW.Tornivo.Example";
 }
 
 void FarewellTest::linkClick()
@@ -204,77 +244,77 @@ void FarewellTest::linkClick()
     QFETCH(Qt::MouseButton, button);
     QFETCH(QString, opened);
     frmTheEnd->JvRichEdit1URLClick(link, button);
-    QCOMPARE(m_opened.urls, QList<QUrl>{QUrl(opened)});
+    QCOMPARE(this->opened(), QStringList{opened});
 }
 
 void FarewellTest::mouse_data()
 {
     QTest::addColumn<MouseSteps>("steps");
-    QTest::addColumn<QList<QUrl>>("opened");
+    QTest::addColumn<QStringList>("opened");
 
     const QPoint download = pointAt(m_view, 4, TfrmTheEnd::MakerDownloadPage);
     const QPoint first = pointAt(m_view, 9, TfrmTheEnd::FirstPartner.home);
     const QPoint second = pointAt(m_view, 11, TfrmTheEnd::SecondPartner.home);
     const QPoint host = pointAt(m_view, 18, TfrmTheEnd::MakerHost);
     const QPoint plain = pointAt(m_view, 10, u"сервиса");
-    const QUrl firstReferral(TfrmTheEnd::FirstPartner.referral.toString());
-    const QUrl secondReferral(TfrmTheEnd::SecondPartner.referral.toString());
-    const QUrl hostUrl("http://www.tornivo.example");
+    const QString firstReferral = TfrmTheEnd::FirstPartner.referral.toString();
+    const QString secondReferral = TfrmTheEnd::SecondPartner.referral.toString();
+    const QString hostUrl = QStringLiteral("http://www.tornivo.example");
     constexpr auto Press = QEvent::MouseButtonPress;
     constexpr auto Release = QEvent::MouseButtonRelease;
     constexpr auto Left = Qt::LeftButton;
     constexpr auto Right = Qt::RightButton;
 
     QTest::newRow("download page")
-        << click(Left, download) << QList<QUrl>{QUrl(TfrmTheEnd::MakerDownloadPage.toString())};
-    QTest::newRow("first partner") << click(Left, first) << QList<QUrl>{firstReferral};
-    QTest::newRow("second partner") << click(Left, second) << QList<QUrl>{secondReferral};
-    QTest::newRow("host name") << click(Left, host) << QList<QUrl>{hostUrl};
-    QTest::newRow("right button") << click(Right, first) << QList<QUrl>{firstReferral};
-    QTest::newRow("right button on host name") << click(Right, host) << QList<QUrl>{hostUrl};
+        << click(Left, download) << QStringList{TfrmTheEnd::MakerDownloadPage.toString()};
+    QTest::newRow("first partner") << click(Left, first) << QStringList{firstReferral};
+    QTest::newRow("second partner") << click(Left, second) << QStringList{secondReferral};
+    QTest::newRow("host name") << click(Left, host) << QStringList{hostUrl};
+    QTest::newRow("right button") << click(Right, first) << QStringList{firstReferral};
+    QTest::newRow("right button on host name") << click(Right, host) << QStringList{hostUrl};
     QTest::newRow("from first to last character")
         << MouseSteps{{Press, Left, pointAt(m_view, 18, TfrmTheEnd::MakerHost, 0)},
                       {Release, Left, pointAt(m_view, 18, TfrmTheEnd::MakerHost, 18)}}
-        << QList<QUrl>{hostUrl};
+        << QStringList{hostUrl};
 
     QTest::newRow("left pressed, right released")
         << MouseSteps{{Press, Left, first}, {Release, Right, first}, {Release, Left, first}}
-        << QList<QUrl>{};
+        << QStringList{};
     QTest::newRow("right pressed, left released")
         << MouseSteps{{Press, Right, first}, {Release, Left, first}, {Release, Right, first}}
-        << QList<QUrl>{};
+        << QStringList{};
     QTest::newRow("both buttons") << MouseSteps{{Press, Left, first},
                                                 {Press, Right, first},
                                                 {Release, Right, first},
                                                 {Release, Left, first}}
-                                  << QList<QUrl>{};
+                                  << QStringList{};
     QTest::newRow("pressed on one link, released on another")
-        << MouseSteps{{Press, Left, first}, {Release, Left, second}} << QList<QUrl>{};
+        << MouseSteps{{Press, Left, first}, {Release, Left, second}} << QStringList{};
     QTest::newRow("pressed on a link, released beside it")
-        << MouseSteps{{Press, Left, first}, {Release, Left, plain}} << QList<QUrl>{};
+        << MouseSteps{{Press, Left, first}, {Release, Left, plain}} << QStringList{};
     QTest::newRow("pressed beside a link, released on it")
-        << MouseSteps{{Press, Right, plain}, {Release, Right, first}} << QList<QUrl>{};
-    QTest::newRow("middle button") << click(Qt::MiddleButton, first) << QList<QUrl>{};
+        << MouseSteps{{Press, Right, plain}, {Release, Right, first}} << QStringList{};
+    QTest::newRow("middle button") << click(Qt::MiddleButton, first) << QStringList{};
     QTest::newRow("full stop after the host name")
-        << click(Left, pointAt(m_view, 18, u"example.", 7)) << QList<QUrl>{};
+        << click(Left, pointAt(m_view, 18, u"example.", 7)) << QStringList{};
     QTest::newRow("right of the line's end")
-        << click(Left, {m_view->viewport()->width() - 4, first.y()}) << QList<QUrl>{};
+        << click(Left, {m_view->viewport()->width() - 4, first.y()}) << QStringList{};
     QTest::newRow("below the last line")
-        << click(Left, {host.x(), m_view->viewport()->height() - 4}) << QList<QUrl>{};
-    QTest::newRow("plain text") << click(Left, plain) << QList<QUrl>{};
+        << click(Left, {host.x(), m_view->viewport()->height() - 4}) << QStringList{};
+    QTest::newRow("plain text") << click(Left, plain) << QStringList{};
 }
 
 void FarewellTest::mouse()
 {
     QFETCH(MouseSteps, steps);
-    QFETCH(QList<QUrl>, opened);
+    QFETCH(QStringList, opened);
     for (const MouseStep &step : steps) {
         if (step.type == QEvent::MouseButtonPress)
             QTest::mousePress(m_view->viewport(), step.button, {}, step.at);
         else
             QTest::mouseRelease(m_view->viewport(), step.button, {}, step.at);
     }
-    QCOMPARE(m_opened.urls, opened);
+    QCOMPARE(this->opened(), opened);
 }
 
 void FarewellTest::pointingHandOverLinks()
@@ -338,18 +378,18 @@ void FarewellTest::typing_data()
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("clickOn");
-    QTest::addColumn<QList<QUrl>>("opened");
+    QTest::addColumn<QStringList>("opened");
 
     QTest::newRow("a typed address") << 14 << "http://typed.example/page"
-                                     << "typed" << QList<QUrl>{QUrl("http://typed.example/page")};
+                                     << "typed" << QStringList{"http://typed.example/page"};
     QTest::newRow("a typed host name, first partner's")
         << 14 << "see www.catalog-partner.example."
-        << "catalog" << QList<QUrl>{QUrl(TfrmTheEnd::FirstPartner.referral.toString())};
+        << "catalog" << QStringList{TfrmTheEnd::FirstPartner.referral.toString()};
     QTest::newRow("text typed after a link is no link") << 4 << " and more"
-                                                        << "more" << QList<QUrl>{};
+                                                        << "more" << QStringList{};
     QTest::newRow("the link keeps its text")
         << 4 << " and more"
-        << "download" << QList<QUrl>{QUrl(TfrmTheEnd::MakerDownloadPage.toString())};
+        << "download" << QStringList{TfrmTheEnd::MakerDownloadPage.toString()};
 }
 
 void FarewellTest::typing()
@@ -357,7 +397,7 @@ void FarewellTest::typing()
     QFETCH(int, line);
     QFETCH(QString, typed);
     QFETCH(QString, clickOn);
-    QFETCH(QList<QUrl>, opened);
+    QFETCH(QStringList, opened);
 
     QTextCursor cursor(m_view->document()->findBlockByNumber(line - 1));
     cursor.movePosition(QTextCursor::EndOfBlock);
@@ -365,7 +405,7 @@ void FarewellTest::typing()
     m_view->setFocus();
     QTest::keyClicks(m_view, typed);
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, pointAt(m_view, line, clickOn));
-    QCOMPARE(m_opened.urls, opened);
+    QCOMPARE(this->opened(), opened);
 
     while (m_view->document()->isUndoAvailable())
         m_view->undo();

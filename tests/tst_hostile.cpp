@@ -13,6 +13,7 @@
 #include "components.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -35,6 +36,10 @@ private slots:
     void rendererKilled();
     void badAddress_data();
     void badAddress();
+    void hungRenderer_data();
+    void hungRenderer();
+    void blockingScript_data();
+    void blockingScript();
 
 private:
     QWebEnginePage *webPage() const { return ui::WebBrowser1(frmMain)->page(); }
@@ -44,6 +49,8 @@ private:
     void nextSiteIsCaptured();
     // Closes and remembers any dialog, pop-up or window that is not one of the four pages.
     void sweep();
+    // Whether a process has ended and been reaped (or is at least no longer running).
+    static bool processGone(qint64 pid);
     // Where the browser stands, for a failure's message.
     QString browserState() const;
 
@@ -55,7 +62,8 @@ private:
 };
 
 // What the browser makes of a bad address.
-enum Outcome { Captured, NothingLoads, StillLoading };
+// ErrorPage: the engine's own error page is captured, never a blank page reported as loaded.
+enum Outcome { Captured, ErrorPage, NothingLoads, StillLoading };
 
 static const QRgb NextInside = qRgb(0x20, 0xa0, 0x50);
 
@@ -181,6 +189,15 @@ void HostileTest::initTestCase()
                                      "  var f = document.createElement('iframe');"
                                      "  f.src = '/late-frame'; document.body.appendChild(f); };")));
 
+    // A script that never yields, while the page is parsed or a little after it has loaded,
+    // and one that blocks for 8 seconds while the page is parsed.
+    m_server.serve("/hangs", framedWith(script("while (true) {}")));
+    m_server.serve("/hangs-later",
+                   framedWith(script("onload = function () {"
+                                     "  setTimeout(() => { while (true) {} }, 500); };")));
+    m_server.serve("/blocks", framedWith(script("var end = Date.now() + 8000;"
+                                                "while (Date.now() < end) {}")));
+
     TestServer::Page silent;
     silent.delayMs = 600000; // accepts the connection and never answers
     m_server.serve("/silent", silent);
@@ -211,6 +228,7 @@ void HostileTest::init()
 
 void HostileTest::cleanup()
 {
+    ui()->WebBrowser1->setHangLimit(Browser::HangLimitMs);
     QCOMPARE(m_intruders, QStringList());
     QCOMPARE(m_home->writtenFiles(), QStringList());
 }
@@ -224,6 +242,16 @@ void HostileTest::sweep()
             widget->close();
         }
     }
+}
+
+bool HostileTest::processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // The state follows the command's closing bracket: Z for a process not yet reaped.
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 void HostileTest::enter(const QString &address)
@@ -409,13 +437,16 @@ void HostileTest::badAddress_data()
     QTest::newRow("Cyrillic host")
         << QStringLiteral("http://тест.localhost:") + port + "/plain" << true << int(Captured);
     QTest::newRow("direction override in the host")
-        << QStringLiteral("http://127.0.0.1\u202e:") + port + "/plain" << true << int(Captured);
-    QTest::newRow("port out of range") << "http://127.0.0.1:99999/" << true << int(Captured);
+        << QStringLiteral("http://127.0.0.1\u202e:") + port + "/plain" << true << int(ErrorPage);
+    QTest::newRow("port out of range") << "http://127.0.0.1:99999/" << true << int(ErrorPage);
+    QTest::newRow("space after the port, then a path")
+        << "http://127.0.0.1:" + port + " /plain" << true << int(ErrorPage);
+    QTest::newRow("unclosed bracket") << "http://[::1:" + port + "/plain" << true << int(ErrorPage);
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
     const QString refused = QStringLiteral("http://127.0.0.1:%1/plain").arg(closed.serverPort());
     closed.close();
-    QTest::newRow("connection refused") << refused << true << int(Captured);
+    QTest::newRow("connection refused") << refused << true << int(ErrorPage);
     QTest::newRow("server never answers")
         << m_server.url("/silent").toString() << true << int(StillLoading);
 }
@@ -426,6 +457,7 @@ void HostileTest::badAddress()
     QFETCH(bool, kept);
     QFETCH(int, outcome);
 
+    QSignalSpy finished(webPage(), &QWebEnginePage::loadFinished);
     enter(address);
     if (kept) {
         QCOMPARE(ui::url(frmMain)->text().size(), address.size());
@@ -436,6 +468,19 @@ void HostileTest::badAddress()
     case Captured: // the site, or the browser's error page
         QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
         break;
+    case ErrorPage: {
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+        QVERIFY(!finished.isEmpty());
+        QCOMPARE(finished.last().first().toBool(), false);
+        // The error page's text and icon on white.
+        const QImage picture = ui::Image1(frmPreview)->picture().toImage();
+        int dark = 0;
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2)
+                dark += qGray(picture.pixel(x, y)) < 128;
+        QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
+        break;
+    }
     case NothingLoads:
         QTest::qWait(2000);
         QVERIFY(!webPage()->isLoading());
@@ -446,10 +491,81 @@ void HostileTest::badAddress()
         QVERIFY(webPage()->isLoading());
         break;
     }
-    QCOMPARE(m_captures, outcome == Captured ? 1 : 0);
+    const bool captured = outcome == Captured || outcome == ErrorPage;
+    QCOMPARE(m_captures, captured ? 1 : 0);
     // Without a document, Timer2 is left to give Continue back.
-    QCOMPARE(ui::Timer2(frmMain)->enabled(), outcome != Captured);
+    QCOMPARE(ui::Timer2(frmMain)->enabled(), !captured);
     nextSiteIsCaptured();
+}
+
+void HostileTest::hungRenderer_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("captured"); // the hang starts after the capture
+    QTest::newRow("while the page is parsed") << "/hangs" << false;
+    QTest::newRow("after the page has loaded") << "/hangs-later" << true;
+}
+
+void HostileTest::hungRenderer()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, captured);
+    // Less than the real ten seconds, but well above what a renderer takes to answer here.
+    ui()->WebBrowser1->setHangLimit(3000);
+    QSignalSpy terminated(webPage(), &QWebEnginePage::renderProcessTerminated);
+
+    enter(m_server.url(path).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(path) > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(webPage()->renderProcessPid() > 0, 20000);
+    if (captured) {
+        // The hang starts behind the preview: the renderer is ended there all the same.
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+        QCOMPARE(m_captures, 1);
+    } else {
+        QTest::qWait(500); // the page's script is running
+        QCOMPARE(m_captures, 0);
+    }
+    const qint64 renderer = webPage()->renderProcessPid();
+    if (captured)
+        QVERIFY(terminated.wait(20000));
+    // Otherwise the next load is asked for while the renderer is still hung: it waits for
+    // the renderer's end, then goes to a new one.
+    QCOMPARE(m_captures, captured ? 1 : 0);
+    nextSiteIsCaptured();
+    QCOMPARE(terminated.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(renderer), 10000);
+    QVERIFY(webPage()->renderProcessPid() != renderer);
+    QCOMPARE(m_server.requests(path), 1); // the hung page is never asked for again
+}
+
+void HostileTest::blockingScript_data()
+{
+    QTest::addColumn<int>("hangLimit");
+    QTest::addColumn<bool>("ended");
+    // With a shorter limit the same page is ended: the block is seen.
+    QTest::newRow("8 s block, 4 s limit") << 4000 << true;
+    QTest::newRow("8 s block, the real limit") << int(Browser::HangLimitMs) << false;
+}
+
+void HostileTest::blockingScript()
+{
+    QFETCH(int, hangLimit);
+    QFETCH(bool, ended);
+    ui()->WebBrowser1->setHangLimit(hangLimit);
+    QSignalSpy terminated(webPage(), &QWebEnginePage::renderProcessTerminated);
+    enter(m_server.url("/blocks").toString());
+    if (ended) {
+        QVERIFY(terminated.wait(20000));
+        QCOMPARE(m_captures, 0);
+        nextSiteIsCaptured();
+    } else {
+        // The page completes after its script, and is captured as any other.
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+        QCOMPARE(terminated.count(), 0);
+        QCOMPARE(m_captures, 1);
+        QCOMPARE(ui::Image1(frmPreview)->picture().toImage().pixel(360, 216) & 0xffffff,
+                 qRgb(0x20, 0x50, 0xa0) & 0xffffff);
+    }
 }
 
 TORNIVO_TEST_MAIN(HostileTest)

@@ -313,6 +313,8 @@ void VirtualDesktop::typeAddress(const QString &id, const QUrl &address) const
         return;
     }
     run(QStringLiteral("xdotool"), {"windowactivate", "--sync", id});
+    // The keys go where the focus is: into the address box (7, 31 in the panel, 603 x 21).
+    click(id, QPoint(7 + 603 / 2, clientGeometry(id).height() - 19 - 60 + 31 + 21 / 2));
     run(QStringLiteral("xdotool"), {"key", "--window", id, "ctrl+a"});
     run(QStringLiteral("xdotool"), {"type", "--window", id, "--delay", "5", address.toString()});
     run(QStringLiteral("xdotool"), {"key", "--window", id, "Return"});

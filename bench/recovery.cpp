@@ -1,0 +1,116 @@
+#include "recovery.h"
+
+#include "app/forms.h"
+#include "app/handoff.h"
+#include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/preview/preview.h"
+#include "processes.h"
+#include "testserver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Continue pressed on the address page with this address, if it is available.
+bool pressContinue(const QUrl &address)
+{
+    auto *continueButton = frmMain->findChild<QPushButton *>(QStringLiteral("btnNext"));
+    if (!continueButton->isEnabled())
+        return false;
+    frmMain->findChild<QLineEdit *>(QStringLiteral("url"))->setText(address.toString());
+    continueButton->click();
+    return true;
+}
+
+// Milliseconds from Continue to the preview page shown, then back to the address page.
+double continueToPreviewMs(const QUrl &address)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!pressContinue(address) || !waitFor([] { return frmPreview->isVisible(); }, 60000))
+        return -1;
+    return double(clock.elapsed());
+}
+
+void backToAddressPage()
+{
+    frmPreview->btnPrevClick();
+    waitFor([] { return frmMain->isVisible(); }, 5000);
+}
+
+} // namespace
+
+std::vector<RecoveryRow> recoveryRows()
+{
+    TestServer server;
+    server.serve(QStringLiteral("/hangs"), "<script>while (true) {}</script>");
+    server.serve(QStringLiteral("/site"), TestServer::framedPage("#2050a0", "#e02020"));
+    pageHandOff(frmPreview, frmMain);
+    waitFor([] { return frmMain->isVisible(); }, 5000);
+    frmMain->findChild<QPushButton *>(QStringLiteral("btnNext"))->setEnabled(true);
+
+    // The same site without a hang, twice: the second is the reference.
+    continueToPreviewMs(server.url(QStringLiteral("/site")));
+    backToAddressPage();
+    const double plain = continueToPreviewMs(server.url(QStringLiteral("/site")));
+    backToAddressPage();
+
+    QElapsedTimer sinceHang;
+    sinceHang.start();
+    pressContinue(server.url(QStringLiteral("/hangs")));
+    auto *continueButton = frmMain->findChild<QPushButton *>(QStringLiteral("btnNext"));
+    waitFor([continueButton] { return continueButton->isEnabled(); }, 15000); // Timer2's tick
+    const double recovery = continueToPreviewMs(server.url(QStringLiteral("/site")));
+    const double total = recovery < 0 ? -1 : double(sinceHang.elapsed());
+
+    // The preview page, a second after it is shown.
+    idle(1000);
+    const qint64 self = QCoreApplication::applicationPid();
+    const double ownBefore = processes::cpuSeconds(self);
+    const double helpersBefore = processes::descendantsCpuSeconds(self);
+    QElapsedTimer clock;
+    clock.start();
+    idle(5000);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double ownShare = (processes::cpuSeconds(self) - ownBefore) / seconds * 100;
+    const double helpersShare =
+        (processes::descendantsCpuSeconds(self) - helpersBefore) / seconds * 100;
+
+    const bool recovered = recovery >= 0 && plain >= 0;
+    return {
+        {QStringLiteral("hung site: Continue at Timer2's tick to the preview of the same site"),
+         recovered ? QStringLiteral("%1 ms (%2 ms from the first Continue)")
+                         .arg(recovery, 0, 'f', 0)
+                         .arg(total, 0, 'f', 0)
+                   : QStringLiteral("did NOT recover"),
+         QStringLiteral("%1 ms (the same site, no hang)").arg(plain, 0, 'f', 0),
+         QStringLiteral("<= reference + 1000 ms"), recovered && recovery <= plain + 1000},
+        {QStringLiteral("processor on the preview page after the recovery, 5 s"),
+         QStringLiteral("%1 % of a core").arg(ownShare, 0, 'f', 2),
+         QStringLiteral("browser's processes %1 % of a core").arg(helpersShare, 0, 'f', 2),
+         QStringLiteral("< 2 % each"), recovered && ownShare < 2 && helpersShare < 2},
+    };
+}
