@@ -177,6 +177,8 @@ void PageWindow::focusFirstControl()
     do {
         if (takesTab(w) && w->isEnabled() && w->isVisibleTo(this)) {
             w->setFocus(Qt::TabFocusReason);
+            // Draw the focus from the start, as after a Tab: where Enter goes is in sight.
+            setAttribute(Qt::WA_KeyboardFocusChange);
             return;
         }
         w = w->nextInFocusChain();

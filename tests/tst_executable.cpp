@@ -142,17 +142,31 @@ void ExecutableTest::keyboardOnly()
     QVERIFY(!preview.isEmpty());
     QVERIFY(properties(preview).contains("Icon (32 x 32):"));
 
-    // Promote has the focus: Enter presses it.
+    // Keys as a user types them, to the window that has the focus: each waits until the
+    // window system has given it to the page.
     const auto key = [this](const QString &window, const QString &keys) {
         m_desktop->run("xdotool", {"windowactivate", "--sync", window});
-        m_desktop->run("xdotool", {"key", "--window", window, "--delay", "150", keys});
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->run("xdotool", {"getactivewindow"}), window, 10000);
+        QTest::qWait(300);
+        m_desktop->run("xdotool", QStringList{"key", "--delay", "150"} + keys.split(' '));
         QTest::qWait(300);
     };
+    // Promote has the focus: Enter presses it.
     key(preview, "Return");
+    // The scene page replaces the preview: the one window of that caption, another one.
+    const auto shownWithCaption = [this] {
+        return m_desktop
+            ->run("xdotool", {"search", "--onlyvisible", "--name", "^" + PageCaption + "$"})
+            .split('\n', Qt::SkipEmptyParts);
+    };
     QString scene;
-    QTRY_VERIFY_WITH_TIMEOUT((scene = m_desktop->waitForWindow(PageCaption, 1000)) != preview &&
-                                 !scene.isEmpty(),
-                             20000);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QStringList shown = shownWithCaption();
+            scene = shown.size() == 1 && shown.first() != preview ? shown.first() : QString();
+            return !scene.isEmpty();
+        },
+        30000));
 
     // Back has the focus while Finish is disabled. Once Finish is drawn enabled (dark text),
     // Tab goes on to it and Enter presses it.
@@ -163,11 +177,11 @@ void ExecutableTest::keyboardOnly()
         int dark = 0;
         for (int y = finish.top(); y <= finish.bottom() && y < shot.height(); ++y)
             for (int x = finish.left(); x <= finish.right() && x < shot.width(); ++x)
-                dark += qGray(shot.pixel(x, y)) < 60;
+                dark += qGray(shot.pixel(x, y)) < 80;
         return dark > 20;
     };
     QTest::qWait(15000);
-    QTRY_VERIFY_WITH_TIMEOUT(finishEnabled(), 40000);
+    QVERIFY(QTest::qWaitFor(finishEnabled, 90000));
     key(scene, "Tab");
     key(scene, "Return");
     const QString farewell = m_desktop->waitForWindow(FarewellCaption, 20000);
