@@ -11,7 +11,13 @@
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setQuitOnLastWindowClosed(false);
+    // The name is also the class of WM_CLASS, which task bars match with the desktop entry
+    // (StartupWMClass). No display name: on X11 Qt would append it to every window caption.
+    setApplicationName(QStringLiteral("tornivo"));
+    setApplicationVersion(QStringLiteral(TORNIVO_VERSION));
     setDesktopFileName(QStringLiteral("tornivo"));
+    // The resources live in a static library: nothing else would pull them into the program.
+    Q_INIT_RESOURCE(tornivo);
     QIcon icon;
     icon.addFile(QStringLiteral(":/icons/tornivo-16.png"));
     icon.addFile(QStringLiteral(":/icons/tornivo-32.png"));

@@ -13,7 +13,8 @@ class Application : public QApplication
     Q_OBJECT
 public:
     // The program's title: the task bar's and the error box's.
-    static inline const QString ProductTitle = QStringLiteral("tornivo v1.04 - Раскрутка сайта");
+    static inline const QString ProductTitle =
+        QStringLiteral("tornivo v" TORNIVO_VERSION " - Раскрутка сайта");
 
     Application(int &argc, char **argv);
 

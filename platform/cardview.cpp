@@ -1,5 +1,6 @@
 #include "platform/cardview.h"
 
+#include "platform/accessible.h"
 #include "platform/cardrenderer.h"
 
 #include <QExposeEvent>
@@ -37,6 +38,7 @@ private:
 
 CardView::CardView(QWidget *parent) : QWidget(parent)
 {
+    installAccessibleInterfaces();
     m_surface = new Surface([this] {
         const bool exposed = isExposed();
         if (exposed != m_exposed) {

@@ -2,11 +2,14 @@
 
 #include "platform/application.h"
 
+#include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
@@ -54,6 +57,14 @@ QSize deviceFrame(const QWidget *window)
     return frame;
 }
 
+// A plain QWidget reads out as a filler; a page is a window, named by its caption.
+QAccessibleInterface *pageAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("PageWindow") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 QSize PageWindow::s_frame;
@@ -63,6 +74,14 @@ PageWindow::PageWindow(QWidget *parent)
                           Qt::WindowCloseButtonHint)
 {
     setFont(pageFont());
+    // Task lists that label their buttons with the icon name show the program's title there,
+    // while the caption stays the page's own.
+    setWindowIconText(Application::ProductTitle);
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(pageAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
 }
 
 static qreal logicalResolution()
@@ -177,6 +196,12 @@ bool PageWindow::event(QEvent *event)
     const bool handled = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Show:
+        // The first control in the focus order that can take the focus gets it when no
+        // control holds the page's focus, as on its first showing.
+        if (!focusWidget())
+            focusFirstControl();
+        fitClientToFrame();
+        break;
     case QEvent::Move:
     case QEvent::WindowActivate:
         fitClientToFrame();
@@ -185,6 +210,50 @@ bool PageWindow::event(QEvent *event)
         break;
     }
     return handled;
+}
+
+void PageWindow::focusFirstControl()
+{
+    // The focus order goes round the page, the bottom panel's controls first and then the
+    // content; where Qt's focus chain starts is of no account. So the round starts at the
+    // bottom panel's first control, and the first control from there that can take the
+    // focus gets it.
+    const QWidget *bottom = findChild<QWidget *>(QStringLiteral("Panel1"));
+    const auto takesTab = [this](const QWidget *w) {
+        return w != this && (w->focusPolicy() & Qt::TabFocus) && w->window() == this;
+    };
+    QWidget *start = nextInFocusChain();
+    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (takesTab(w) && bottom && bottom->isAncestorOf(w)) {
+            start = w;
+            break;
+        }
+    }
+    QWidget *w = start;
+    do {
+        if (takesTab(w) && w->isEnabled() && w->isVisibleTo(this)) {
+            w->setFocus(Qt::TabFocusReason);
+            // Draw the focus from the start, as after a Tab: where Enter goes is in sight.
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            return;
+        }
+        w = w->nextInFocusChain();
+    } while (w != start);
+}
+
+void PageWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the focused button, as Space does. It reaches the page only when the
+    // focused control has no use for it (a button; the address page keeps its own rule).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const auto held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                            Qt::AltModifier | Qt::MetaModifier);
+    auto *button = qobject_cast<QAbstractButton *>(focusWidget());
+    if (enter && !held && button && button->isEnabled() && button->isVisible()) {
+        button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PageWindow::closeEvent(QCloseEvent *event)

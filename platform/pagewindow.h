@@ -7,7 +7,8 @@ class QLabel;
 
 // What every page window of the wizard shares: a fixed dialog frame with a close box only,
 // an outer size of 740 x 550, the page font, and the scaling of the designed layout to the
-// font's actual text height. The pages' contents come from their .ui layouts.
+// font's actual text height, the first focus and Enter on a focused button. The pages'
+// contents come from their .ui layouts.
 class PageWindow : public QWidget
 {
     Q_OBJECT
@@ -45,11 +46,13 @@ protected:
     // A label whose width follows its text; its height stays as laid out.
     static void fitWidthToText(QLabel *label);
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
     void fitClientToFrame();
     QSize clientSizeInFrame() const;
+    void focusFirstControl();
 
     qreal m_scale = 1.0;
     static QSize s_frame; // the window manager's frame in device pixels, once known

@@ -1,8 +1,13 @@
 #include "platform/pictureview.h"
 
+#include "platform/accessible.h"
+
 #include <QPainter>
 
-PictureView::PictureView(QWidget *parent) : QWidget(parent) {}
+PictureView::PictureView(QWidget *parent) : QWidget(parent)
+{
+    installAccessibleInterfaces();
+}
 
 void PictureView::paintEvent(QPaintEvent *)
 {

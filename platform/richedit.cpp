@@ -1,6 +1,12 @@
 #include "platform/richedit.h"
 
+#include "platform/accessible.h"
+
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -42,6 +48,7 @@ RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
 {
     viewport()->setMouseTracking(true);
     m_highlighter = new LinkHighlighter(this);
+    installAccessibleInterfaces();
 }
 
 std::optional<LinkRange> RichEdit::linkAt(QPoint viewportPos) const
@@ -67,6 +74,36 @@ std::optional<LinkRange> RichEdit::linkAt(QPoint viewportPos) const
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<LinkRange> RichEdit::linkAtCursor() const
+{
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const qsizetype column = cursor.position() - block.position();
+    std::optional<LinkRange> behind;
+    for (const LinkRange &link : findLinks(block.text())) {
+        if (link.contains(column))
+            return LinkRange{block.position() + link.start, link.length};
+        if (link.end() == column)
+            behind = LinkRange{block.position() + link.start, link.length};
+    }
+    return behind;
+}
+
+QList<LinkRange> RichEdit::links() const
+{
+    QList<LinkRange> all;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (const LinkRange &link : findLinks(block.text()))
+            all.append(LinkRange{block.position() + link.start, link.length});
+    }
+    return all;
+}
+
+void RichEdit::openLink(LinkRange link)
+{
+    emit urlClick(linkText(link), Qt::LeftButton);
 }
 
 QString RichEdit::linkText(LinkRange link) const
@@ -107,14 +144,64 @@ void RichEdit::mouseReleaseEvent(QMouseEvent *event)
         emit urlClick(linkText(*link), event->button());
 }
 
-void RichEdit::contextMenuEvent(QContextMenuEvent *event)
+void RichEdit::keyPressEvent(QKeyEvent *event)
 {
-    // A right-click on a link opens it; the editing menu is for the rest of the text.
-    if (event->reason() == QContextMenuEvent::Mouse && linkAt(event->pos())) {
-        event->accept();
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::ControlModifier) {
+        // Enter alone goes on editing the text, also inside an address.
+        if (const std::optional<LinkRange> link = linkAtCursor()) {
+            openLink(*link);
+            return;
+        }
+    } else if (key == Qt::Key_Tab && modifiers == Qt::ControlModifier) {
+        // Tab moves the focus on; a tab character is still there to type.
+        if (!isReadOnly())
+            insertPlainText(QStringLiteral("\t"));
+        return;
+    } else if (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier) {
+        // The Menu key comes as a context menu event of its own; Shift+F10 does not.
+        const QPoint caret = cursorRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, viewport()->mapTo(this, caret),
+                               viewport()->mapToGlobal(caret));
+        contextMenuEvent(&menu);
         return;
     }
-    QTextEdit::contextMenuEvent(event);
+    QTextEdit::keyPressEvent(event);
+}
+
+void RichEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    std::optional<LinkRange> link;
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        // A right-click on a link opens it; the editing menu is for the rest of the text.
+        if (linkAt(event->pos())) {
+            event->accept();
+            return;
+        }
+    } else {
+        link = linkAtCursor();
+    }
+    if (!link) {
+        QTextEdit::contextMenuEvent(event);
+        return;
+    }
+    // From the keyboard with the caret in a link: the link's own actions above the editing menu.
+    const QString text = linkText(*link);
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *const editing = menu->actions().value(0);
+    QAction *open = new QAction(QStringLiteral("Открыть &ссылку"), menu);
+    connect(open, &QAction::triggered, this, [this, text] { emit urlClick(text, Qt::LeftButton); });
+    QAction *copy = new QAction(QStringLiteral("Копировать &адрес ссылки"), menu);
+    connect(copy, &QAction::triggered, this,
+            [text] { QGuiApplication::clipboard()->setText(text); });
+    menu->insertAction(editing, open);
+    menu->insertAction(editing, copy);
+    menu->insertSeparator(editing);
+    menu->setActiveAction(open);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void RichEdit::insertFromMimeData(const QMimeData *source)

@@ -1,10 +1,15 @@
-// tornivo started as a program on a desktop with a window manager: its main window, the end
-// of the program when the window is closed, also during a load, with nothing written and
-// nothing printed unless TORNIVO_DEBUG asks for the engine's messages, and a site that hangs
-// its renderer, then loads, in real time.
+// tornivo started as a program on a desktop with a window manager: its main window with its
+// icon and class, the end of the program when the window is closed, also during a load, with
+// nothing written and nothing printed unless TORNIVO_DEBUG asks for the engine's messages, a
+// whole run with the keyboard alone, and a site that hangs its renderer, then loads, in real
+// time.
 #include "desktop.h"
+#include "pages/theend/theend.h"
 #include "testmain.h"
 #include "testserver.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 class ExecutableTest : public QObject
 {
@@ -14,15 +19,21 @@ private slots:
     void closingTheAddressPageEndsTheProgram_data();
     void closingTheAddressPageEndsTheProgram();
     void wholeLoadWritesNothing();
+    void iconClassAndTitles();
+    void keyboardOnly();
     void debugVariableBringsBackTheEngineMessages();
     void hungSiteLoadsAfterContinueComesBack();
 
 private:
+    // What the window manager is told of a window: the icon's sizes, the class, the names.
+    QString properties(const QString &window) const;
     std::unique_ptr<VirtualDesktop> m_desktop;
     TestServer m_server;
 };
 
 static const QString MainCaption = QStringLiteral("Раскрутка сайта tornivo v1.04");
+static const QString PageCaption = QStringLiteral("Раскрутка сайта");
+static const QString FarewellCaption = QStringLiteral("Раскрутка завершена успешно");
 
 // What a run adds to its environment: TORNIVO_DEBUG with the given value.
 static QProcessEnvironment debugging(const char *value)
@@ -40,8 +51,8 @@ void ExecutableTest::initTestCase()
     slow.body = TestServer::framedPage("white", "black");
     slow.delayMs = 60000; // still loading when the window is closed
     m_server.serve("/slow", slow);
-    m_server.serve("/site", TestServer::framedPage("#2050a0", "#e02020"));
     m_server.serve("/hangs", "<script>while (true) {}</script>");
+    m_server.serve("/site", TestServer::framedPage("#2050a0", "#e02020"));
 }
 
 void ExecutableTest::closingTheAddressPageEndsTheProgram_data()
@@ -86,6 +97,129 @@ void ExecutableTest::wholeLoadWritesNothing()
     QVERIFY(tornivo.finished(20000));
     QCOMPARE(tornivo.process().exitCode(), 0);
     QCOMPARE(tornivo.writtenFiles(), QStringList());
+}
+
+QString ExecutableTest::properties(const QString &window) const
+{
+    return m_desktop->run(
+        "xprop", {"-id", window, "_NET_WM_ICON", "WM_CLASS", "_NET_WM_NAME", "_NET_WM_ICON_NAME"});
+}
+
+void ExecutableTest::iconClassAndTitles()
+{
+    TornivoProcess tornivo(*m_desktop);
+    const QString window = m_desktop->waitForWindow(MainCaption);
+    QVERIFY(!window.isEmpty());
+    const QString shown = properties(window);
+    // Both pictures of the program's icon, for the title bar and for the task bar.
+    QVERIFY2(shown.contains("Icon (16 x 16):"), qPrintable(shown.left(300)));
+    QVERIFY(shown.contains("Icon (32 x 32):"));
+    // The class that desktop entries name (StartupWMClass), and the caption exactly as it is:
+    // the title is the icon name, never appended to the caption.
+    QVERIFY(shown.contains(R"(WM_CLASS(STRING) = "tornivo", "tornivo")"));
+    QVERIFY(shown.contains(QStringLiteral(R"(_NET_WM_NAME(UTF8_STRING) = "%1")").arg(MainCaption)));
+    QVERIFY(shown.contains(
+        QStringLiteral(R"(_NET_WM_ICON_NAME(UTF8_STRING) = "tornivo v1.04 - Раскрутка сайта")")));
+    m_desktop->closeWindow(MainCaption);
+    QVERIFY(tornivo.finished(20000));
+}
+
+void ExecutableTest::keyboardOnly()
+{
+    // A stand-in for xdg-open that writes down what it was asked to open.
+    QTemporaryDir bin;
+    QFile recorder(bin.filePath("xdg-open"));
+    QVERIFY(recorder.open(QIODevice::WriteOnly));
+    recorder.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$TORNIVO_OPENED\"\n");
+    recorder.close();
+    recorder.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
+    QProcessEnvironment environment;
+    environment.insert("PATH", bin.path() + ":" + qEnvironmentVariable("PATH"));
+    environment.insert("TORNIVO_OPENED", bin.filePath("opened.txt"));
+    environment.insert("BROWSER", "");
+    environment.insert("DEFAULT_BROWSER", "");
+    const auto opened = [&bin] {
+        QFile file(bin.filePath("opened.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringList();
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    };
+
+    TornivoProcess tornivo(*m_desktop, environment);
+    const QString main = m_desktop->waitForWindow(MainCaption);
+    QVERIFY(!main.isEmpty());
+    // The address box has the focus with its text selected: typing replaces it, Enter loads.
+    m_desktop->typeAddress(main, m_server.url("/site"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(MainCaption), 30000);
+    const QString preview = m_desktop->waitForWindow(PageCaption);
+    QVERIFY(!preview.isEmpty());
+    QVERIFY(properties(preview).contains("Icon (32 x 32):"));
+
+    // Keys as a user types them, to the window that has the focus: each waits until the
+    // window system has given it to the page.
+    const auto key = [this](const QString &window, const QString &keys) {
+        m_desktop->run("xdotool", {"windowactivate", "--sync", window});
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->run("xdotool", {"getactivewindow"}), window, 10000);
+        QTest::qWait(300);
+        m_desktop->run("xdotool", QStringList{"key", "--delay", "150"} + keys.split(' '));
+        QTest::qWait(300);
+    };
+    // Promote has the focus: Enter presses it.
+    key(preview, "Return");
+    // The scene page replaces the preview: the one window of that caption, another one.
+    const auto shownWithCaption = [this] {
+        return m_desktop
+            ->run("xdotool", {"search", "--onlyvisible", "--name", "^" + PageCaption + "$"})
+            .split('\n', Qt::SkipEmptyParts);
+    };
+    QString scene;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QStringList shown = shownWithCaption();
+            scene = shown.size() == 1 && shown.first() != preview ? shown.first() : QString();
+            return !scene.isEmpty();
+        },
+        30000));
+
+    // Back has the focus while Finish is disabled. Once Finish is drawn enabled (dark text),
+    // Tab goes on to it and Enter presses it.
+    const QRect client = m_desktop->clientGeometry(scene);
+    const QRect finish(616, client.height() - 19 - 60 + 29, 111, 25);
+    const auto finishEnabled = [&] {
+        const QImage shot = m_desktop->screenshot(scene);
+        int dark = 0;
+        for (int y = finish.top(); y <= finish.bottom() && y < shot.height(); ++y)
+            for (int x = finish.left(); x <= finish.right() && x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 80;
+        return dark > 20;
+    };
+    QTest::qWait(15000);
+    QVERIFY(QTest::qWaitFor(finishEnabled, 90000));
+    key(scene, "Tab");
+    key(scene, "Return");
+    const QString farewell = m_desktop->waitForWindow(FarewellCaption, 20000);
+    QVERIFY(!farewell.isEmpty());
+    QVERIFY(properties(farewell).contains("Icon (16 x 16):"));
+
+    // Exit has the focus: two Tabs reach the text; the caret goes behind the last address
+    // (before the full stop), and Ctrl+Enter opens it, as do the Menu key and Shift+F10
+    // with the first entry of their menu.
+    key(farewell, "Tab Tab ctrl+End Left ctrl+Return");
+    const QString host = QUrl::fromUserInput(TfrmTheEnd::MakerHost.toString()).toString();
+    QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList{host}, 10000);
+    key(farewell, "Menu");
+    key(farewell, "Return");
+    QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList({host, host}), 10000);
+    key(farewell, "shift+F10");
+    key(farewell, "Return");
+    QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList({host, host, host}), 10000);
+
+    // Shift+Tab leaves the text back to Back, then Exit; Enter ends the program.
+    key(farewell, "shift+Tab shift+Tab Return");
+    QVERIFY(tornivo.finished(20000));
+    QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tornivo.process().exitCode(), 0);
 }
 
 void ExecutableTest::debugVariableBringsBackTheEngineMessages()

@@ -135,7 +135,7 @@ void InstallTest::installsProgramIconsAndDesktopEntry()
     QVERIFY(QFileInfo::exists(entryPath));
     QSettings entry(entryPath, QSettings::IniFormat);
     entry.beginGroup("Desktop Entry");
-    QCOMPARE(entry.value("Name").toString(), QStringLiteral("tornivo"));
+    QCOMPARE(entry.value("Name").toString(), QStringLiteral("tornivo v1.04 - Раскрутка сайта"));
     QCOMPARE(entry.value("Exec").toString(), QStringLiteral("tornivo"));
     QCOMPARE(entry.value("Icon").toString(), QStringLiteral("tornivo"));
 }
@@ -145,7 +145,7 @@ void InstallTest::filesPassTheirChecks_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("desktop entry") << QStringLiteral("desktop-file-validate")
-                                   << QStringList{SourceDir + "/resources/tornivo.desktop"};
+                                   << QStringList{BinaryDir + "/tornivo.desktop"};
     QTest::newRow("AppStream data")
         << QStringLiteral("appstreamcli")
         << QStringList{"validate", "--no-net", "--strict",

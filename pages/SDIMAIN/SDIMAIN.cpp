@@ -19,6 +19,7 @@ bool TfrmMain::addressRuleHolds(QStringView text)
 TfrmMain::TfrmMain() : ui(std::make_unique<Ui::TfrmMain>())
 {
     ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Раскрутка сайта tornivo v" TORNIVO_VERSION));
     ui->Label1->setText(QStringLiteral("Укажите адрес сайта, который надо раскрутить, например ") +
                         DefaultAddress);
     ui->url->setText(DefaultAddress);

@@ -1,0 +1,315 @@
+#include "platform/accessible.h"
+
+#include "platform/richedit.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QWindow>
+
+namespace {
+
+// One link of a rich-text view, by its place among the view's links. Qt's bridge to the
+// desktop's accessibility bus does not carry the hypertext interfaces, so the links are
+// children with role Link and a press action; the hyperlink interface is there for the
+// bridges that do read it.
+class AccessibleLink : public QAccessibleInterface,
+                       public QAccessibleActionInterface,
+                       public QAccessibleHyperlinkInterface
+{
+public:
+    AccessibleLink(RichEdit *view, int index) : m_view(view), m_index(index) {}
+
+    bool isValid() const override { return m_view && m_index < m_view->links().size(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_view.data());
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+        case QAccessible::Value:
+            return isValid() ? m_view->linkText(range()) : QString();
+        case QAccessible::Description:
+            return QStringLiteral("Ссылка");
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const LinkRange link = range();
+        QTextCursor cursor(m_view->document());
+        cursor.setPosition(int(link.start));
+        const QRect first = m_view->cursorRect(cursor);
+        cursor.setPosition(int(link.end()));
+        const QRect last = m_view->cursorRect(cursor);
+        const QRect inViewport = first.united(last);
+        return QRect(m_view->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Link; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.linked = true;
+        const QRect shown(m_view->viewport()->mapToGlobal(QPoint(0, 0)),
+                          m_view->viewport()->size());
+        state.offscreen = !shown.intersects(rect());
+        state.invisible = !m_view->isVisible();
+        return state;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface *>(this);
+        if (type == QAccessible::HyperlinkInterface)
+            return static_cast<QAccessibleHyperlinkInterface *>(this);
+        return nullptr;
+    }
+
+    // The press action opens the link as a click on it would.
+    QStringList actionNames() const override { return {pressAction()}; }
+    QString localizedActionDescription(const QString &name) const override
+    {
+        return name == pressAction() ? QStringLiteral("Открыть ссылку") : QString();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && isValid())
+            m_view->openLink(range());
+    }
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        return name == pressAction() ? QStringList{QStringLiteral("Ctrl+Return")} : QStringList();
+    }
+
+    QString anchor() const override { return text(QAccessible::Name); }
+    QString anchorTarget() const override { return text(QAccessible::Name); }
+    int startIndex() const override { return isValid() ? int(range().start) : -1; }
+    int endIndex() const override { return isValid() ? int(range().end()) : -1; }
+    // isValid() above answers for both interfaces.
+
+private:
+    LinkRange range() const { return m_view->links().at(m_index); }
+
+    QPointer<RichEdit> m_view;
+    int m_index;
+};
+
+// The rich-text view: an editable, multi-line text (Qt's own text interfaces, over the
+// document) whose children are its links.
+class AccessibleRichEdit : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface
+{
+public:
+    explicit AccessibleRichEdit(RichEdit *view) : QAccessibleWidget(view, QAccessible::EditableText)
+    {
+    }
+    ~AccessibleRichEdit() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_links))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return view()->toPlainText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.multiLine = true;
+        state.selectableText = true;
+        state.editable = !view()->isReadOnly();
+        state.readOnly = view()->isReadOnly();
+        return state;
+    }
+
+    int childCount() const override { return int(view()->links().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (const QAccessible::Id id = m_links.value(index))
+            return QAccessible::accessibleInterface(id);
+        auto *link = new AccessibleLink(view(), index);
+        m_links.insert(index, QAccessible::registerAccessibleInterface(link));
+        return link;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (auto it = m_links.cbegin(); it != m_links.cend(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        }
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            QAccessibleInterface *link = child(i);
+            if (link && link->rect().contains(x, y))
+                return link;
+        }
+        return nullptr;
+    }
+
+    // Text.
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        const QTextCursor cursor = view()->textCursor();
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && cursor.hasSelection()) {
+            *startOffset = cursor.selectionStart();
+            *endOffset = cursor.selectionEnd();
+        }
+    }
+    int selectionCount() const override { return view()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = view()->textCursor();
+        cursor.clearSelection();
+        view()->setTextCursor(cursor);
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex != 0)
+            return;
+        view()->setTextCursor(span(startOffset, endOffset));
+    }
+    int cursorPosition() const override { return view()->textCursor().position(); }
+    void setCursorPosition(int position) override
+    {
+        view()->setTextCursor(span(position, position));
+    }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return span(startOffset, endOffset)
+            .selectedText()
+            .replace(QChar::ParagraphSeparator, u'\n');
+    }
+    int characterCount() const override { return view()->document()->characterCount() - 1; }
+    QRect characterRect(int offset) const override
+    {
+        QTextCursor cursor = span(offset, offset);
+        QRect rect = view()->cursorRect(cursor);
+        cursor.movePosition(QTextCursor::NextCharacter);
+        const QRect next = view()->cursorRect(cursor);
+        if (next.top() == rect.top() && next.left() > rect.left())
+            rect.setRight(next.left() - 1);
+        return QRect(view()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint inViewport = view()->viewport()->mapFromGlobal(point);
+        if (!view()->viewport()->rect().contains(inViewport))
+            return -1;
+        return view()->cursorForPosition(inViewport).position();
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        const QRect first = view()->cursorRect(span(startIndex, startIndex));
+        const QRect last = view()->cursorRect(span(endIndex, endIndex));
+        QScrollBar *bar = view()->verticalScrollBar();
+        const int height = view()->viewport()->height();
+        if (first.top() < 0)
+            bar->setValue(bar->value() + first.top());
+        else if (last.bottom() > height)
+            bar->setValue(bar->value() + std::min(last.bottom() - height, first.top()));
+    }
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+    // Editable text.
+    void deleteText(int startOffset, int endOffset) override
+    {
+        replaceText(startOffset, endOffset, QString());
+    }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        if (view()->isReadOnly())
+            return;
+        QTextCursor cursor = span(startOffset, endOffset);
+        cursor.insertText(text);
+    }
+
+private:
+    RichEdit *view() const { return static_cast<RichEdit *>(widget()); }
+    // A cursor over the text between two offsets, kept inside the text.
+    QTextCursor span(int from, int to) const
+    {
+        const int end = characterCount();
+        QTextCursor cursor(view()->document());
+        cursor.setPosition(std::clamp(from, 0, end));
+        cursor.setPosition(std::clamp(to, 0, end), QTextCursor::KeepAnchor);
+        return cursor;
+    }
+
+    mutable QHash<int, QAccessible::Id> m_links;
+};
+
+QAccessibleInterface *platformAccessible(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    if (className == QLatin1String("RichEdit"))
+        return new AccessibleRichEdit(static_cast<RichEdit *>(widget));
+    if (className == QLatin1String("PictureView"))
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    if (className == QLatin1String("CardView"))
+        return new QAccessibleWidget(widget, QAccessible::Animation);
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibleInterfaces()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(platformAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}

@@ -1,0 +1,356 @@
+// The pages with the keyboard alone: the first focus of each page, Tab and Shift+Tab along
+// the focus order, Enter on a focused button, and the farewell text's links from the keyboard.
+#include "support/testmain.h"
+
+#include "app/forms.h"
+#include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/form_3d/form_3d.h"
+#include "pages/preview/preview.h"
+#include "pages/theend/theend.h"
+#include "platform/richedit.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTextBlock>
+
+// Stands in for the system's default handler: records what would have been opened.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+class KeyboardTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    // First, while every page is still to be shown for the first time.
+    void firstFocus_data();
+    void firstFocus();
+
+    void tabOrder_data();
+    void tabOrder();
+    void enterPressesFocusedButton_data();
+    void enterPressesFocusedButton();
+
+    void ctrlEnterOpensLinkAtCaret_data();
+    void ctrlEnterOpensLinkAtCaret();
+    void ctrlTabTypesTab();
+    void keyboardMenu_data();
+    void keyboardMenu();
+
+private:
+    static PageWindow *page(const QString &name);
+    static void showActive(PageWindow *page);
+    static QWidget *control(const QString &page, const QString &name);
+    RichEdit *view() const { return frmTheEnd->findChild<RichEdit *>("JvRichEdit1"); }
+    void placeCaret(int line, QStringView text, qsizetype offset);
+
+    OpenedUrls m_opened;
+};
+
+static const QStringList Schemes{"http", "https", "ftp", "mailto"};
+
+void KeyboardTest::initTestCase()
+{
+    createForms();
+    for (const QString &scheme : Schemes)
+        QDesktopServices::setUrlHandler(scheme, &m_opened, "open");
+}
+
+void KeyboardTest::cleanupTestCase()
+{
+    for (const QString &scheme : Schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+    destroyForms();
+}
+
+void KeyboardTest::init()
+{
+    m_opened.urls.clear();
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->hide();
+}
+
+PageWindow *KeyboardTest::page(const QString &name)
+{
+    if (name == "address")
+        return frmMain;
+    if (name == "preview")
+        return frmPreview;
+    if (name == "scene")
+        return frm3D;
+    return frmTheEnd;
+}
+
+void KeyboardTest::showActive(PageWindow *page)
+{
+    // The checks look at the page's own focus widget, the one that has the keyboard while
+    // the page is active: whether the window system has activated it yet is of no account.
+    page->show();
+    page->raise();
+    QVERIFY(QTest::qWaitForWindowExposed(page, 30000));
+    page->activateWindow();
+}
+
+QWidget *KeyboardTest::control(const QString &pageName, const QString &name)
+{
+    return page(pageName)->findChild<QWidget *>(name);
+}
+
+void KeyboardTest::placeCaret(int line, QStringView text, qsizetype offset)
+{
+    const QTextBlock block = view()->document()->findBlockByNumber(line - 1);
+    const qsizetype at = block.text().indexOf(text);
+    QVERIFY(at >= 0);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + int(at + offset));
+    view()->setTextCursor(cursor);
+    view()->setFocus();
+}
+
+void KeyboardTest::firstFocus_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("forwardEnabled");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("address: the address box") << "address" << true << "url";
+    QTest::newRow("preview: Promote") << "preview" << true << "btnNext";
+    // At the scene entry Finish is still disabled: the next in the order takes the focus.
+    QTest::newRow("scene: Back while Finish is disabled") << "scene" << false << "btnPrev";
+    QTest::newRow("farewell: Exit, not the text") << "farewell" << true << "btnNext";
+}
+
+void KeyboardTest::firstFocus()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, forwardEnabled);
+    QFETCH(QString, focused);
+    control(page, "btnNext")->setEnabled(forwardEnabled);
+    showActive(this->page(page));
+    QWidget *focus = this->page(page)->focusWidget();
+    QVERIFY(focus);
+    QCOMPARE(focus->objectName(), focused);
+    if (page == "address") {
+        auto *url = qobject_cast<QLineEdit *>(focus);
+        QCOMPARE(url->selectedText(), url->text());
+    }
+    control(page, "btnNext")->setEnabled(true);
+}
+
+void KeyboardTest::tabOrder_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("order"); // the focus order, which Tab goes round
+    QTest::newRow("address") << "address" << QStringList{"url", "btnNext", "WebBrowser1"};
+    QTest::newRow("preview") << "preview" << QStringList{"btnNext", "btnPrev"};
+    QTest::newRow("scene") << "scene" << QStringList{"btnNext", "btnPrev"};
+    QTest::newRow("farewell, out of the text too")
+        << "farewell" << QStringList{"btnNext", "btnPrev", "JvRichEdit1"};
+}
+
+void KeyboardTest::tabOrder()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, order);
+    showActive(this->page(page));
+    const auto focusedIs = [&](const QString &name) {
+        QWidget *expected = control(page, name);
+        QWidget *focused = this->page(page)->focusWidget();
+        // The browser hands its focus to the page content inside it.
+        return focused && (focused == expected || expected->isAncestorOf(focused));
+    };
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const QString &from = order[i];
+        const QString &next = order[(i + 1) % order.size()];
+        const QString &previous = order[(i + order.size() - 1) % order.size()];
+        // Inside the browser Tab walks the site's own controls.
+        if (from == "WebBrowser1")
+            continue;
+        control(page, from)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(control(page, from), Qt::Key_Tab);
+        QVERIFY2(focusedIs(next), qPrintable(from + " Tab"));
+        control(page, from)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(control(page, from), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY2(focusedIs(previous), qPrintable(from + " Shift+Tab"));
+    }
+}
+
+void KeyboardTest::enterPressesFocusedButton_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("pressed");
+    const Qt::KeyboardModifiers none;
+    // Each press runs the button's handler: Promote starts the spin-up that Finish stops.
+    QTest::newRow("preview: Back") << "preview"
+                                   << "btnPrev" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("preview: Promote") << "preview"
+                                      << "btnNext" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("scene: Back") << "scene"
+                                 << "btnPrev" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("scene: Finish") << "scene"
+                                   << "btnNext" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("farewell: Back") << "farewell"
+                                    << "btnPrev" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("farewell: Exit") << "farewell"
+                                    << "btnNext" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("keypad Enter") << "farewell"
+                                  << "btnPrev" << int(Qt::Key_Enter)
+                                  << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
+    QTest::newRow("Shift+Enter") << "farewell"
+                                 << "btnPrev" << int(Qt::Key_Return)
+                                 << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    QTest::newRow("Ctrl+Enter") << "preview"
+                                << "btnPrev" << int(Qt::Key_Return)
+                                << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("Alt+Enter") << "scene"
+                               << "btnPrev" << int(Qt::Key_Return)
+                               << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+}
+
+void KeyboardTest::enterPressesFocusedButton()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, pressed);
+    auto *target = qobject_cast<QAbstractButton *>(control(page, button));
+    target->setEnabled(true);
+    showActive(this->page(page));
+    target->setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(target, &QAbstractButton::clicked);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    QCOMPARE(clicks.count(), pressed ? 1 : 0);
+}
+
+void KeyboardTest::ctrlEnterOpensLinkAtCaret_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("offset"); // of the caret in that text
+    QTest::addColumn<QList<QUrl>>("opened");
+    const QString download = TfrmTheEnd::MakerDownloadPage.toString();
+    const QString host = TfrmTheEnd::MakerHost.toString();
+    // Exactly as a left click: the partner's referral address stands in for its home.
+    QTest::newRow("inside a partner's address")
+        << 9 << TfrmTheEnd::FirstPartner.home.toString() << 12
+        << QList<QUrl>{QUrl(TfrmTheEnd::FirstPartner.referral.toString())};
+    QTest::newRow("at the start of an address")
+        << 4 << download << 0 << QList<QUrl>{QUrl(download)};
+    QTest::newRow("right behind an address, before the full stop")
+        << 18 << host << int(host.size()) << QList<QUrl>{QUrl::fromUserInput(host)};
+    QTest::newRow("in plain text") << 2 << "Спасибо" << 3 << QList<QUrl>{};
+}
+
+void KeyboardTest::ctrlEnterOpensLinkAtCaret()
+{
+    QFETCH(int, line);
+    QFETCH(QString, text);
+    QFETCH(int, offset);
+    QFETCH(QList<QUrl>, opened);
+    showActive(frmTheEnd);
+    const QString before = view()->toPlainText();
+    placeCaret(line, text, offset);
+    QTest::keyClick(view(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(m_opened.urls, opened);
+    if (!opened.isEmpty())
+        QCOMPARE(view()->toPlainText(), before); // no line break in the address
+    while (view()->document()->isUndoAvailable())
+        view()->undo();
+}
+
+void KeyboardTest::ctrlTabTypesTab()
+{
+    showActive(frmTheEnd);
+    placeCaret(2, u"Спасибо", 0);
+    QTest::keyClick(view(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(frmTheEnd->focusWidget(), view());
+    QVERIFY(view()->document()->findBlockByNumber(1).text().startsWith("   \tСпасибо"));
+    view()->undo();
+    QVERIFY(!view()->toPlainText().contains('\t'));
+}
+
+void KeyboardTest::keyboardMenu_data()
+{
+    QTest::addColumn<bool>("shiftF10"); // or the Menu key's own context menu event
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("menu");
+    QTest::addColumn<QString>("choose");
+    QTest::addColumn<QList<QUrl>>("opened");
+    QTest::addColumn<QString>("copied");
+
+    const QStringList editing{"Отменить действие", "Повторить действие", "Вырезать",
+                              "Копировать",        "Вставить",           "Удалить",
+                              "Выделить всё"};
+    const QStringList onLink = QStringList{"Открыть ссылку", "Копировать адрес ссылки"} + editing;
+    const QString second = TfrmTheEnd::SecondPartner.home.toString();
+    QTest::newRow("Shift+F10 in a link, open")
+        << true << 11 << second << onLink << "Открыть ссылку"
+        << QList<QUrl>{QUrl(TfrmTheEnd::SecondPartner.referral.toString())} << QString();
+    QTest::newRow("Menu key in a link, copy")
+        << false << 11 << second << onLink << "Копировать адрес ссылки" << QList<QUrl>{} << second;
+    QTest::newRow("Shift+F10 in plain text")
+        << true << 10 << "каталогов" << editing << QString() << QList<QUrl>{} << QString();
+}
+
+void KeyboardTest::keyboardMenu()
+{
+    QFETCH(bool, shiftF10);
+    QFETCH(int, line);
+    QFETCH(QString, text);
+    QFETCH(QStringList, menu);
+    QFETCH(QString, choose);
+    QFETCH(QList<QUrl>, opened);
+    QFETCH(QString, copied);
+
+    showActive(frmTheEnd);
+    QGuiApplication::clipboard()->setText("before");
+    placeCaret(line, text, 5);
+    if (shiftF10) {
+        QTest::keyClick(view(), Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        // What the window system sends for the Menu key: a keyboard context menu event at the
+        // caret, to the focused control.
+        const QPoint caret = view()->viewport()->mapTo(view(), view()->cursorRect().center());
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, caret, view()->mapToGlobal(caret));
+        QApplication::sendEvent(view(), &event);
+    }
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QStringList texts;
+    QAction *chosen = nullptr;
+    for (QAction *action : popup->actions()) {
+        const QString label = action->text().section(u'\t', 0, 0).remove(u'&');
+        if (label.isEmpty())
+            continue;
+        texts.append(label);
+        if (label == choose)
+            chosen = action;
+    }
+    QCOMPARE(texts, menu);
+    if (chosen)
+        chosen->trigger();
+    popup->close();
+    QCOMPARE(m_opened.urls, opened);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied.isEmpty() ? "before" : copied);
+}
+
+TORNIVO_TEST_MAIN(KeyboardTest)
+#include "tst_keyboard.moc"
