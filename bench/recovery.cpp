@@ -1,7 +1,7 @@
 #include "recovery.h"
 
-#include "app/forms.h"
-#include "app/handoff.h"
+#include "pages/forms.h"
+#include "platform/handoff.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/preview/preview.h"
 #include "processes.h"

@@ -3,7 +3,7 @@
 // links that can be listed and followed.
 #include "support/testmain.h"
 
-#include "app/forms.h"
+#include "pages/forms.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/preview/preview.h"

@@ -4,6 +4,7 @@
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/preview/preview.h"
 #include "testmain.h"
+#include "sites.h"
 #include "testserver.h"
 
 #include "components.h"
@@ -39,7 +40,7 @@ private:
 void AddressPageTest::initTestCase()
 {
     createForms();
-    m_server.serve("/", TestServer::framedPage("#2050a0", "#e02020"));
+    m_server.serve("/", Site::framed());
 }
 
 void AddressPageTest::init()
@@ -212,15 +213,15 @@ void AddressPageTest::whiteSpaceAroundTheAddress()
 {
     // The box keeps what was typed; the browser loads the address inside the white space.
     QFETCH(QString, typed);
-    ui()->url->clear();
-    QTest::keyClicks(ui()->url, typed);
-    QSignalSpy complete(ui()->WebBrowser1, &Browser::documentComplete);
+    ui::url(frmMain)->clear();
+    QTest::keyClicks(ui::url(frmMain), typed);
+    QSignalSpy complete(ui::WebBrowser1(frmMain), &Browser::documentComplete);
     const int requests = m_server.requests("/");
-    QTest::keyClick(ui()->url, Qt::Key_Return);
+    QTest::keyClick(ui::url(frmMain), Qt::Key_Return);
     QVERIFY(complete.wait(30000));
-    QCOMPARE(ui()->url->text(), typed);
+    QCOMPARE(ui::url(frmMain)->text(), typed);
     QCOMPARE(m_server.requests("/"), requests + 1);
-    QCOMPARE(ui()->WebBrowser1->url(), m_server.url("/"));
+    QCOMPARE(ui::WebBrowser1(frmMain)->url(), m_server.url("/"));
     ui::Timer1(page())->setEnabled(false);
 }
 

@@ -4,6 +4,7 @@
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/preview/preview.h"
 #include "testmain.h"
+#include "sites.h"
 #include "testserver.h"
 
 #include "components.h"
@@ -58,7 +59,7 @@ void CaptureTest::initTestCase()
     createForms();
     // Placed by the program, as start-up places it, not by the window manager.
     frmMain->move(Application::centredOnDesktop(frmMain->outerSize()));
-    m_server.serve("/red-on-blue", TestServer::framedPage("#2050a0", "#e02020"));
+    m_server.serve("/red-on-blue", Site::framed());
     m_server.serve("/yellow-on-green", TestServer::framedPage("#20a050", "#f0e020"));
 }
 

@@ -6,6 +6,7 @@
 #include "desktop.h"
 #include "pages/theend/theend.h"
 #include "testmain.h"
+#include "sites.h"
 #include "testserver.h"
 
 #include <QFile>
@@ -31,9 +32,6 @@ private:
     TestServer m_server;
 };
 
-static const QString MainCaption = QStringLiteral("Раскрутка сайта tornivo v1.04");
-static const QString PageCaption = QStringLiteral("Раскрутка сайта");
-static const QString FarewellCaption = QStringLiteral("Раскрутка завершена успешно");
 
 // What a run adds to its environment: TORNIVO_DEBUG with the given value.
 static QProcessEnvironment debugging(const char *value)
@@ -52,7 +50,7 @@ void ExecutableTest::initTestCase()
     slow.delayMs = 60000; // still loading when the window is closed
     m_server.serve("/slow", slow);
     m_server.serve("/hangs", "<script>while (true) {}</script>");
-    m_server.serve("/site", TestServer::framedPage("#2050a0", "#e02020"));
+    m_server.serve("/site", Site::framed());
 }
 
 void ExecutableTest::closingTheAddressPageEndsTheProgram_data()
@@ -66,7 +64,7 @@ void ExecutableTest::closingTheAddressPageEndsTheProgram()
 {
     QFETCH(bool, loading);
     TornivoProcess tornivo(*m_desktop, debugging("0"));
-    const QString window = m_desktop->waitForWindow(MainCaption);
+    const QString window = m_desktop->waitForWindow(Caption::Main);
     QVERIFY2(!window.isEmpty(), tornivo.process().readAll().constData());
 
     if (loading) {
@@ -74,7 +72,7 @@ void ExecutableTest::closingTheAddressPageEndsTheProgram()
         QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/slow") == 1, 20000);
     }
 
-    m_desktop->closeWindow(MainCaption);
+    m_desktop->closeWindow(Caption::Main);
     QVERIFY(tornivo.finished(20000));
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
@@ -85,12 +83,12 @@ void ExecutableTest::closingTheAddressPageEndsTheProgram()
 void ExecutableTest::wholeLoadWritesNothing()
 {
     TornivoProcess tornivo(*m_desktop);
-    const QString window = m_desktop->waitForWindow(MainCaption);
+    const QString window = m_desktop->waitForWindow(Caption::Main);
     QVERIFY(!window.isEmpty());
     m_desktop->typeAddress(window, m_server.url("/site"));
     // One second after the load the preview page replaces the address page.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(MainCaption), 30000);
-    const QString preview = m_desktop->waitForWindow(QStringLiteral("Раскрутка сайта"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(Caption::Main), 30000);
+    const QString preview = m_desktop->waitForWindow(Caption::Page);
     QVERIFY(!preview.isEmpty());
 
     m_desktop->run("wmctrl", {"-i", "-c", preview});
@@ -108,7 +106,7 @@ QString ExecutableTest::properties(const QString &window) const
 void ExecutableTest::iconClassAndTitles()
 {
     TornivoProcess tornivo(*m_desktop);
-    const QString window = m_desktop->waitForWindow(MainCaption);
+    const QString window = m_desktop->waitForWindow(Caption::Main);
     QVERIFY(!window.isEmpty());
     const QString shown = properties(window);
     // Both pictures of the program's icon, for the title bar and for the task bar.
@@ -117,10 +115,10 @@ void ExecutableTest::iconClassAndTitles()
     // The class that desktop entries name (StartupWMClass), and the caption exactly as it is:
     // the title is the icon name, never appended to the caption.
     QVERIFY(shown.contains(R"(WM_CLASS(STRING) = "tornivo", "tornivo")"));
-    QVERIFY(shown.contains(QStringLiteral(R"(_NET_WM_NAME(UTF8_STRING) = "%1")").arg(MainCaption)));
+    QVERIFY(shown.contains(QStringLiteral(R"(_NET_WM_NAME(UTF8_STRING) = "%1")").arg(Caption::Main)));
     QVERIFY(shown.contains(
         QStringLiteral(R"(_NET_WM_ICON_NAME(UTF8_STRING) = "tornivo v1.04 - Раскрутка сайта")")));
-    m_desktop->closeWindow(MainCaption);
+    m_desktop->closeWindow(Caption::Main);
     QVERIFY(tornivo.finished(20000));
 }
 
@@ -147,12 +145,12 @@ void ExecutableTest::keyboardOnly()
     };
 
     TornivoProcess tornivo(*m_desktop, environment);
-    const QString main = m_desktop->waitForWindow(MainCaption);
+    const QString main = m_desktop->waitForWindow(Caption::Main);
     QVERIFY(!main.isEmpty());
     // The address box has the focus with its text selected: typing replaces it, Enter loads.
     m_desktop->typeAddress(main, m_server.url("/site"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(MainCaption), 30000);
-    const QString preview = m_desktop->waitForWindow(PageCaption);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(Caption::Main), 30000);
+    const QString preview = m_desktop->waitForWindow(Caption::Page);
     QVERIFY(!preview.isEmpty());
     QVERIFY(properties(preview).contains("Icon (32 x 32):"));
 
@@ -170,7 +168,7 @@ void ExecutableTest::keyboardOnly()
     // The scene page replaces the preview: the one window of that caption, another one.
     const auto shownWithCaption = [this] {
         return m_desktop
-            ->run("xdotool", {"search", "--onlyvisible", "--name", "^" + PageCaption + "$"})
+            ->run("xdotool", {"search", "--onlyvisible", "--name", "^" + Caption::Page + "$"})
             .split('\n', Qt::SkipEmptyParts);
     };
     QString scene;
@@ -198,7 +196,7 @@ void ExecutableTest::keyboardOnly()
     QVERIFY(QTest::qWaitFor(finishEnabled, 90000));
     key(scene, "Tab");
     key(scene, "Return");
-    const QString farewell = m_desktop->waitForWindow(FarewellCaption, 20000);
+    const QString farewell = m_desktop->waitForWindow(Caption::Farewell, 20000);
     QVERIFY(!farewell.isEmpty());
     QVERIFY(properties(farewell).contains("Icon (16 x 16):"));
 
@@ -225,8 +223,8 @@ void ExecutableTest::keyboardOnly()
 void ExecutableTest::debugVariableBringsBackTheEngineMessages()
 {
     TornivoProcess tornivo(*m_desktop, debugging("1"));
-    QVERIFY(!m_desktop->waitForWindow(MainCaption).isEmpty());
-    m_desktop->closeWindow(MainCaption);
+    QVERIFY(!m_desktop->waitForWindow(Caption::Main).isEmpty());
+    m_desktop->closeWindow(Caption::Main);
     QVERIFY(tornivo.finished(20000));
     QCOMPARE(tornivo.process().exitCode(), 0);
     // Qt WebEngine's report of its set-up, which it prints as the engine starts.
@@ -236,7 +234,7 @@ void ExecutableTest::debugVariableBringsBackTheEngineMessages()
 void ExecutableTest::hungSiteLoadsAfterContinueComesBack()
 {
     TornivoProcess tornivo(*m_desktop);
-    const QString window = m_desktop->waitForWindow(MainCaption);
+    const QString window = m_desktop->waitForWindow(Caption::Main);
     QVERIFY(!window.isEmpty());
     m_desktop->typeAddress(window, m_server.url("/hangs"));
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/hangs") == 1, 20000);
@@ -246,8 +244,8 @@ void ExecutableTest::hungSiteLoadsAfterContinueComesBack()
     QTest::qWait(10500);
     m_desktop->clickForward(window);
     m_desktop->typeAddress(window, m_server.url("/site"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(MainCaption), 30000);
-    const QString preview = m_desktop->waitForWindow(QStringLiteral("Раскрутка сайта"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(Caption::Main), 30000);
+    const QString preview = m_desktop->waitForWindow(Caption::Page);
     QVERIFY(!preview.isEmpty());
     const QImage shot = m_desktop->screenshot(preview);
     QCOMPARE(shot.pixel(200, 200) & 0xffffff, qRgb(0x20, 0x50, 0xa0) & 0xffffff);

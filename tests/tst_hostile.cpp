@@ -8,6 +8,7 @@
 #include "pages/theend/theend.h"
 #include "scratchhome.h"
 #include "testmain.h"
+#include "sites.h"
 #include "testserver.h"
 
 #include "components.h"
@@ -67,18 +68,6 @@ enum Outcome { Captured, ErrorPage, NothingLoads, StillLoading };
 
 static const QRgb NextInside = qRgb(0x20, 0xa0, 0x50);
 
-// The framed test pattern with a script of the page's own at the end of its body.
-static QByteArray framedWith(const QByteArray &markup)
-{
-    return TestServer::framedPage(QStringLiteral("#2050a0"), QStringLiteral("#e02020"))
-        .replace("</body>", markup + "</body>");
-}
-
-static QByteArray script(const QByteArray &code)
-{
-    return "<script>" + code + "</script>";
-}
-
 void HostileTest::initTestCase()
 {
     m_home = std::make_unique<ScratchHome>(); // before the engine reads HOME
@@ -88,20 +77,20 @@ void HostileTest::initTestCase()
     m_sweeper.start(100);
 
     m_server.serve("/next", TestServer::framedPage("#20a050", "#f0e020"));
-    m_server.serve("/plain", TestServer::framedPage("#2050a0", "#e02020"));
+    m_server.serve("/plain", Site::framed());
 
     m_server.serve("/dialogs",
-                   framedWith(script("alert('a'); var c = confirm('b');"
+                   Site::framedWith(Site::script("alert('a'); var c = confirm('b');"
                                      "var p = prompt('c', 'd');"
                                      "document.title = 'confirm ' + c + ', prompt ' + p;")));
     m_server.serve("/dialog-loop",
-                   framedWith(script("var n = 0;"
+                   Site::framedWith(Site::script("var n = 0;"
                                      "for (var i = 0; i < 100; ++i) {"
                                      "  alert(i); confirm(i); prompt(i, i); n += 3; }"
                                      "document.title = n + ' dialogs';"
                                      "setInterval(function () { alert(1); confirm(2); }, 20);")));
     m_server.serve("/popups",
-                   framedWith(script("window.open('/popup');"
+                   Site::framedWith(Site::script("window.open('/popup');"
                                      "window.open('about:blank', '_blank', 'width=300,height=200');"
                                      "onload = function () { window.open('/popup', 'named'); };")));
     m_server.serve("/popup", TestServer::framedPage("black", "white"));
@@ -115,14 +104,14 @@ void HostileTest::initTestCase()
     binary.extraHeaders.clear();
     m_server.serve("/file.bin", binary);
     m_server.serve("/download-link",
-                   framedWith("<a id='d' href='/file.bin' download='tornivo.bin'>file</a>" +
-                              script("document.getElementById('d').click();")));
+                   Site::framedWith("<a id='d' href='/file.bin' download='tornivo.bin'>file</a>" +
+                              Site::script("document.getElementById('d').click();")));
     m_server.serve("/forced-download",
-                   framedWith(script("onload = function () { location.href = '/attachment'; };")));
+                   Site::framedWith(Site::script("onload = function () { location.href = '/attachment'; };")));
 
     m_server.serve(
         "/permissions",
-        framedWith(script(
+        Site::framedWith(Site::script(
             "var r = {};"
             "function done(k, v) { r[k] = v; if (Object.keys(r).length == 3)"
             "  document.title = 'geolocation ' + r.g + ', notifications ' + r.n +"
@@ -135,9 +124,9 @@ void HostileTest::initTestCase()
 
     // The file input covers the whole page; the image keeps the load going while it is clicked.
     m_server.serve("/file-input",
-                   framedWith("<input type='file' id='f' style='position:fixed;left:0;top:0;"
+                   Site::framedWith("<input type='file' id='f' style='position:fixed;left:0;top:0;"
                               "width:100%;height:100%;opacity:0.5'>" +
-                              script("var f = document.getElementById('f');"
+                              Site::script("var f = document.getElementById('f');"
                                      "f.onclick = function () { document.title = 'clicked'; };"
                                      "document.title = 'ready';") +
                               "<img src='/slow-image'>"));
@@ -149,7 +138,7 @@ void HostileTest::initTestCase()
     TestServer::Page never;
     never.delayMs = 600000;
     m_server.serve("/never", never);
-    m_server.serve("/never-finishes", framedWith("<img src='/never'>"));
+    m_server.serve("/never-finishes", Site::framedWith("<img src='/never'>"));
 
     TestServer::Page redirect;
     redirect.status = "302 Found";
@@ -157,10 +146,10 @@ void HostileTest::initTestCase()
     m_server.serve("/redirect-loop", redirect);
 
     m_server.serve("/reloads-itself",
-                   framedWith(script("onload = function () {"
+                   Site::framedWith(Site::script("onload = function () {"
                                      "  setTimeout(function () { location.reload(); }, 300); };")));
     m_server.serve("/navigates-later",
-                   framedWith(script("onload = function () {"
+                   Site::framedWith(Site::script("onload = function () {"
                                      "  setTimeout(function () { location = '/elsewhere'; }, 3000);"
                                      "};")));
     m_server.serve("/elsewhere",
@@ -180,22 +169,22 @@ void HostileTest::initTestCase()
     slowFrame.delayMs = 2000;
     m_server.serve("/slow-frame", slowFrame);
     TestServer::Page lateFrame;
-    lateFrame.body = script("parent.document.title = 'late frame in';");
+    lateFrame.body = Site::script("parent.document.title = 'late frame in';");
     lateFrame.delayMs = 2500;
     m_server.serve("/late-frame", lateFrame);
     m_server.serve("/late-frames",
-                   framedWith("<iframe src='/slow-frame'></iframe>" +
-                              script("onload = function () {"
+                   Site::framedWith("<iframe src='/slow-frame'></iframe>" +
+                              Site::script("onload = function () {"
                                      "  var f = document.createElement('iframe');"
                                      "  f.src = '/late-frame'; document.body.appendChild(f); };")));
 
     // A script that never yields, while the page is parsed or a little after it has loaded,
     // and one that blocks for 8 seconds while the page is parsed.
-    m_server.serve("/hangs", framedWith(script("while (true) {}")));
+    m_server.serve("/hangs", Site::framedWith(Site::script("while (true) {}")));
     m_server.serve("/hangs-later",
-                   framedWith(script("onload = function () {"
+                   Site::framedWith(Site::script("onload = function () {"
                                      "  setTimeout(() => { while (true) {} }, 500); };")));
-    m_server.serve("/blocks", framedWith(script("var end = Date.now() + 8000;"
+    m_server.serve("/blocks", Site::framedWith(Site::script("var end = Date.now() + 8000;"
                                                 "while (Date.now() < end) {}")));
 
     TestServer::Page silent;
@@ -228,7 +217,7 @@ void HostileTest::init()
 
 void HostileTest::cleanup()
 {
-    ui()->WebBrowser1->setHangLimit(Browser::HangLimitMs);
+    ui::WebBrowser1(frmMain)->setHangLimit(Browser::HangLimitMs);
     QCOMPARE(m_intruders, QStringList());
     QCOMPARE(m_home->writtenFiles(), QStringList());
 }
@@ -511,7 +500,7 @@ void HostileTest::hungRenderer()
     QFETCH(QString, path);
     QFETCH(bool, captured);
     // Less than the real ten seconds, but well above what a renderer takes to answer here.
-    ui()->WebBrowser1->setHangLimit(3000);
+    ui::WebBrowser1(frmMain)->setHangLimit(3000);
     QSignalSpy terminated(webPage(), &QWebEnginePage::renderProcessTerminated);
 
     enter(m_server.url(path).toString());
@@ -551,7 +540,7 @@ void HostileTest::blockingScript()
 {
     QFETCH(int, hangLimit);
     QFETCH(bool, ended);
-    ui()->WebBrowser1->setHangLimit(hangLimit);
+    ui::WebBrowser1(frmMain)->setHangLimit(hangLimit);
     QSignalSpy terminated(webPage(), &QWebEnginePage::renderProcessTerminated);
     enter(m_server.url("/blocks").toString());
     if (ended) {

@@ -3,6 +3,7 @@
 // desktop entry, the AppStream data and the Debian package pass the distribution's checks; and
 // the package installs into this system, starts with its icon, and goes away whole.
 #include "desktop.h"
+#include "sites.h"
 #include "scratchhome.h"
 #include "testmain.h"
 
@@ -32,7 +33,6 @@ private:
 
 namespace {
 
-const QString MainCaption = QStringLiteral("Раскрутка сайта tornivo v1.04");
 const QString SourceDir = QStringLiteral(TORNIVO_SOURCE_DIR);
 const QString BinaryDir = QStringLiteral(TORNIVO_BINARY_DIR);
 
@@ -226,13 +226,13 @@ void InstallTest::packageInstallsStartsAndRemovesCleanly()
             tornivo.waitForFinished(5000);
         });
 
-        const QString window = desktop.waitForWindow(MainCaption, 60000);
+        const QString window = desktop.waitForWindow(Caption::Main, 60000);
         QVERIFY2(!window.isEmpty(), tornivo.readAll().constData());
         // The icon the window manager and the task bar show.
         const QString icon = desktop.run(QStringLiteral("xprop"), {"-id", window, "_NET_WM_ICON"});
         QVERIFY2(icon.contains(QLatin1String("Icon (32 x 32)")), qPrintable(icon));
 
-        desktop.closeWindow(MainCaption);
+        desktop.closeWindow(Caption::Main);
         QVERIFY(tornivo.waitForFinished(30000));
         QCOMPARE(tornivo.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tornivo.exitCode(), 0);

@@ -2,7 +2,7 @@
 // the focus order, Enter on a focused button, and the farewell text's links from the keyboard.
 #include "support/testmain.h"
 
-#include "app/forms.h"
+#include "pages/forms.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/preview/preview.h"

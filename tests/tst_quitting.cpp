@@ -4,6 +4,7 @@
 // no browser process running and writes nothing.
 #include "desktop.h"
 #include "testmain.h"
+#include "sites.h"
 #include "testserver.h"
 
 class QuittingTest : public QObject
@@ -24,22 +25,6 @@ private:
     TestServer m_server;
 };
 
-static const QString MainCaption = QStringLiteral("Раскрутка сайта tornivo v1.04");
-// The preview page and the scene page share this caption.
-static const QString PageCaption = QStringLiteral("Раскрутка сайта");
-
-static QByteArray script(const QByteArray &code)
-{
-    return "<script>" + code + "</script>";
-}
-
-// The framed test pattern with markup of the page's own at the end of its body.
-static QByteArray framedWith(const QByteArray &markup)
-{
-    return TestServer::framedPage(QStringLiteral("#2050a0"), QStringLiteral("#e02020"))
-        .replace("</body>", markup + "</body>");
-}
-
 void QuittingTest::initTestCase()
 {
     m_desktop = std::make_unique<VirtualDesktop>();
@@ -50,16 +35,16 @@ void QuittingTest::initTestCase()
     m_server.serve("/never", never);
     // Dialog after dialog, and a load that never ends, so no capture takes the page away.
     // The first answered dialog calls the test in; a dialog left open would keep it out.
-    m_server.serve("/dialogs", framedWith(script("alert('tornivo'); fetch('/dialogs-answered');"
+    m_server.serve("/dialogs", Site::framedWith(Site::script("alert('tornivo'); fetch('/dialogs-answered');"
                                                  "(function again() {"
                                                  "  alert('tornivo'); confirm('?');"
                                                  "  setTimeout(again, 0); })();") +
                                           "<img src='/never'>"));
     // Tells the test when the document is complete: the capture follows a second later.
     m_server.serve("/capture-second",
-                   framedWith(script("onload = function () { fetch('/loaded'); };")));
+                   Site::framedWith(Site::script("onload = function () { fetch('/loaded'); };")));
     m_server.serve("/reloads-itself",
-                   framedWith(script("onload = function () {"
+                   Site::framedWith(Site::script("onload = function () {"
                                      "  setTimeout(function () { location.reload(); }, 200); };")));
 }
 
@@ -84,7 +69,7 @@ void QuittingTest::closingEndsTheProgramCleanly()
     QFETCH(int, pageWindow);
 
     TornivoProcess tornivo(*m_desktop);
-    const QString main = m_desktop->waitForWindow(MainCaption);
+    const QString main = m_desktop->waitForWindow(Caption::Main);
     QVERIFY2(!main.isEmpty(), tornivo.process().readAll().constData());
     QVERIFY(load(main, path));
 
@@ -124,7 +109,7 @@ bool QuittingTest::load(const QString &window, const QString &path)
 QString QuittingTest::waitForPageWindow(const QString &other) const
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString window = m_desktop->waitForWindow(PageCaption, 30000);
+        const QString window = m_desktop->waitForWindow(Caption::Page, 30000);
         if (!window.isEmpty() && window != other)
             return window;
         QTest::qWait(200);
