@@ -11,13 +11,16 @@
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
+    noteStartupPhase("application object");
     setQuitOnLastWindowClosed(false);
     setDesktopFileName(QStringLiteral("tornivo"));
     QIcon icon;
     icon.addFile(QStringLiteral(":/icons/tornivo-16.png"));
     icon.addFile(QStringLiteral(":/icons/tornivo-32.png"));
     setWindowIcon(icon);
+    noteStartupPhase("icon");
     registerPageFont();
+    noteStartupPhase("fonts");
 
     // Qt's own texts (context menus, message-box buttons) in Russian.
     const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -28,6 +31,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
         else
             delete translator;
     }
+    noteStartupPhase("catalogues");
 }
 
 QString Application::errorBoxText(const QString &message)
@@ -53,6 +57,7 @@ int Application::run()
             m_mainWindow->move(
                 desktopCentre(screen->virtualGeometry().size(), m_mainWindow->outerSize()));
         m_mainWindow->show();
+        noteStartupPhase("first page shown");
     }
     return exec();
 }

@@ -1,12 +1,27 @@
 #include "app/startup.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QSurfaceFormat>
 
+Q_LOGGING_CATEGORY(startupLog, "tornivo.startup", QtWarningMsg)
+
+namespace {
+QElapsedTimer phaseClock;
+}
+
+void noteStartupPhase(const char *phase)
+{
+    if (phaseClock.isValid())
+        qCDebug(startupLog, "phase %s %.2f", phase, double(phaseClock.nsecsElapsed()) / 1e6);
+    phaseClock.start();
+}
+
 void prepareProcess()
 {
+    phaseClock.start();
     // The program keeps no files: no shader caches, neither Qt's nor Mesa's.
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
