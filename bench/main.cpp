@@ -551,11 +551,15 @@ double startupMs(const VirtualDesktop &desktop, const QString &program, QByteArr
     logging.insert(QStringLiteral("QT_LOGGING_RULES"),
                    QStringLiteral("tornivo.startup.debug=true"));
     watcher.start();
-    TornivoProcess run(desktop, logging, program);
-    const double ms = watcher.waitMs(60000);
-    runEventLoop(100); // the last phase's line
-    if (output)
-        *output = run.process().readAll();
+    double ms = -1;
+    {
+        TornivoProcess run(desktop, logging, program);
+        ms = watcher.waitMs(60000);
+        runEventLoop(100); // the last phase's line
+        if (output)
+            *output = run.process().readAll();
+    }
+    runEventLoop(300); // this run's windows gone before the next is timed
     return ms;
 }
 

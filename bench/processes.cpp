@@ -61,8 +61,10 @@ double FirstMapWatcher::waitMs(int timeoutMs)
             QThread::usleep(500);
             continue;
         }
+        const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+        // Pop-ups of the window manager or of a program ending are no program's window.
         const bool mapped = (event->response_type & ~0x80) == XCB_MAP_NOTIFY &&
-                            reinterpret_cast<xcb_map_notify_event_t *>(event)->event == root;
+                            map->event == root && !map->override_redirect;
         // The clock is read when the event is found, at most half a millisecond late.
         const double ms = m_clock.nsecsElapsed() / 1e6;
         std::free(event);
