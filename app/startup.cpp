@@ -1,9 +1,10 @@
 #include "app/startup.h"
 
+#include "platform/startupphases.h"
+
 #include "pages/forms.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QSurfaceFormat>
 
 // A normal start prints nothing. Qt WebEngine reports its set-up in a block of lines, says so
@@ -26,6 +27,7 @@ static void quietenConsole()
 
 void prepareProcess()
 {
+    noteStartupPhase(nullptr); // starts the clock
     quietenConsole();
 
     // The program keeps no files: no shader caches, neither Qt's nor Mesa's.

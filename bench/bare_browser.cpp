@@ -12,6 +12,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QWebEngineView view;
     view.resize(734, 525);
+    // The page's title as the window's, so that the benchmark sees when the page has loaded.
+    QObject::connect(&view, &QWebEngineView::titleChanged, &view, &QWidget::setWindowTitle);
     view.show();
     if (argc > 1)
         view.load(QUrl(QString::fromLocal8Bit(argv[1])));

@@ -1,9 +1,10 @@
-// Prints the scene page's figures as one table: figure | value | reference | ratio or
-// target | meets?. Each row is one measurement of its own; add rows to the list in main().
+// Prints the program's figures as one table: figure | value | reference | ratio or target |
+// meets?. Each row is one measurement of its own; add rows in main().
 #include "platform/application.h"
 #include "pages/forms.h"
 #include "platform/handoff.h"
 #include "app/startup.h"
+#include "desktop.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/preview/preview.h"
@@ -19,10 +20,14 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QHash>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
+#include <QProcess>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -36,18 +41,46 @@
 
 namespace {
 
+// One row of the table. value and reference give the median, minimum, maximum and number of
+// runs where they are measured (see runs()); target holds the ratio to the reference, or the
+// target alone.
 struct Row
 {
     QString figure;
     QString value;
     QString reference;
-    QString target; // the ratio to the reference, or the target alone
+    QString target;
     bool meets = false;
 };
 
-constexpr int FrameRateRounds = 5; // of one second each
+constexpr int FrameRateRounds = 9; // of one second each, of the card and its reference
 constexpr int SpinSpeed = 300;
 constexpr int StartupRounds = 9; // of each program, alternately
+constexpr int PromoteRuns = 9;
+constexpr int SiteRounds = 3; // of each program, alternately
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// "median unit (min .., max .., n ..)"
+QString runs(const std::vector<double> &values, int precision, const QString &unit)
+{
+    if (values.empty())
+        return QStringLiteral("not measured");
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return QStringLiteral("%1%2 (min %3, max %4, n %5)")
+        .arg(median(values), 0, 'f', precision)
+        .arg(unit)
+        .arg(*low, 0, 'f', precision)
+        .arg(*high, 0, 'f', precision)
+        .arg(values.size());
+}
 
 void runEventLoop(int ms)
 {
@@ -82,6 +115,8 @@ void capture(QColor colour)
 {
     QPainter painter(&ui::Image1(frmPreview)->picture());
     painter.drawPixmap(0, 0, testPicture(colour));
+    painter.end();
+    ui::Image1(frmPreview)->pictureChanged();
 }
 
 CardView *cardView()
@@ -101,8 +136,7 @@ void back()
     waitFor([] { return !cardView()->isExposed(); });
 }
 
-// The card's frame drawn by nothing but a window, a context and the renderer, in a loop that
-// handles no events: what the hardware and the drawing allow.
+// The card's frame drawn by nothing but a window, a context and the program's renderer.
 class BareLoop
 {
 public:
@@ -116,8 +150,6 @@ public:
         m_context.create();
         m_context.makeCurrent(&m_window);
         m_renderer = std::make_unique<CardRenderer>();
-        for (ScenePlane *plane : {&m_front, &m_back})
-            plane->setPicture(testPicture(Qt::red));
     }
 
     ~BareLoop()
@@ -127,28 +159,8 @@ public:
         m_context.doneCurrent();
     }
 
-    double framesPerSecond(int seconds)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        int frames = 0;
-        while (clock.elapsed() < seconds * 1000) {
-            const qint64 now = clock.nsecsElapsed();
-            const float angle = float(SpinSpeed * double(now - last) / 1e9);
-            last = now;
-            m_front.turn(angle);
-            m_back.turn(angle);
-            m_context.makeCurrent(&m_window);
-            draw();
-            m_context.swapBuffers(&m_window);
-            ++frames;
-        }
-        return frames / (clock.nsecsElapsed() / 1e9);
-    }
-
-    // Milliseconds to draw one frame with the card turned so far from rest, to the end.
-    double drawMilliseconds(float degrees, int frames)
+    // Milliseconds to draw each of `frames` frames with the card turned so far from rest.
+    std::vector<double> drawMilliseconds(float degrees, int frames)
     {
         m_front = ScenePlane(QVector3D(0, 0, -1));
         m_back = ScenePlane(QVector3D(0, 0, 1));
@@ -159,17 +171,16 @@ public:
         m_context.makeCurrent(&m_window);
         draw(); // builds the textures
         m_context.functions()->glFinish();
-        QElapsedTimer clock;
-        clock.start();
+        std::vector<double> times;
         for (int i = 0; i < frames; ++i) {
+            QElapsedTimer clock;
+            clock.start();
             draw();
             m_context.functions()->glFinish();
+            times.push_back(clock.nsecsElapsed() / 1e6);
         }
-        return clock.nsecsElapsed() / 1e6 / frames;
+        return times;
     }
-
-    QByteArray rendererName() const { return m_renderer->rendererName(); }
-    float anisotropy() const { return m_renderer->maximumAnisotropy(); }
 
 private:
     void draw()
@@ -185,40 +196,97 @@ private:
     SceneCamera m_camera;
 };
 
-Row cardFrameRate()
-{
-    // Alternating short rounds, so that whatever else the machine does weighs on both alike.
-    // The bare loop handles no events, so the page's driver rests while it runs.
-    promote();
-    frm3D->spinSpeed = SpinSpeed;
-    BareLoop bare;
-    int cardFrames = 0;
-    QObject counter;
-    QObject::connect(cardView(), &CardView::frameSwapped, &counter,
-                     [&cardFrames] { ++cardFrames; });
-    double bareRates = 0, cardSeconds = 0;
-    for (int round = 0; round < FrameRateRounds; ++round) {
-        bareRates += bare.framesPerSecond(1);
-        QElapsedTimer clock;
-        clock.start();
-        runEventLoop(1000);
-        cardSeconds += clock.nsecsElapsed() / 1e9;
-    }
-    back();
-    const double card = cardFrames / cardSeconds;
-    const double reference = bareRates / FrameRateRounds;
-    const double ratio = card / reference;
-    return {QStringLiteral("card frames/s, 720x432, spinning"), QString::number(card, 'f', 0),
-            QStringLiteral("%1 (bare loop)").arg(reference, 0, 'f', 0),
-            QStringLiteral("%1 (>= 0.90)").arg(ratio, 0, 'f', 2), ratio >= 0.9};
-}
-
 double processorSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+QString referenceRenderer;
+
+// Frames a second and processor milliseconds a frame (all threads, the display server's
+// share not counted) of the card and of the independent reference, round by round.
+struct FrameRates
+{
+    std::vector<double> card, reference, cardMs, referenceMs;
+};
+
+FrameRates frameRates()
+{
+    // The independent limit: its own process, plain Xlib, GLX and fixed-function OpenGL, in a
+    // window below the page. Rounds of one second alternate, so that whatever else the machine
+    // does weighs on both alike; while one draws, the other waits without drawing (the
+    // reference for its next line, the page for its event loop).
+    promote();
+    frm3D->spinSpeed = SpinSpeed;
+    QProcess reference;
+    reference.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reference.start(QStringLiteral(CARD_REFERENCE_PROGRAM), {"0", "580"});
+    FrameRates rates;
+    const auto roundOfReference = [&reference](int ms, FrameRates *into) {
+        const double before = processes::cpuSeconds(reference.processId());
+        reference.write(QByteArray::number(ms) + '\n');
+        while (!reference.canReadLine() && reference.waitForReadyRead(30000)) {
+        }
+        const QList<QByteArray> fields = reference.readLine().trimmed().split(' ');
+        const double used = processes::cpuSeconds(reference.processId()) - before;
+        if (into && fields.size() == 2 && fields[0].toDouble() > 0) {
+            into->reference.push_back(fields[0].toDouble() / fields[1].toDouble());
+            into->referenceMs.push_back(used * 1000 / fields[0].toDouble());
+        }
+    };
+    if (reference.waitForStarted(10000) && reference.waitForReadyRead(30000))
+        referenceRenderer = QString::fromUtf8(reference.readLine().trimmed());
+    int cardFrames = 0;
+    QObject counter;
+    QObject::connect(cardView(), &CardView::frameSwapped, &counter,
+                     [&cardFrames] { ++cardFrames; });
+    const auto roundOfCard = [&cardFrames](int ms, FrameRates *into) {
+        cardFrames = 0;
+        const double before = processorSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        runEventLoop(ms);
+        if (into && cardFrames > 0) {
+            into->card.push_back(cardFrames / (clock.nsecsElapsed() / 1e9));
+            into->cardMs.push_back((processorSeconds() - before) * 1000 / cardFrames);
+        }
+    };
+    roundOfReference(300, nullptr); // both have their textures and code built before counting
+    roundOfCard(300, nullptr);
+    for (int round = 0; round < FrameRateRounds; ++round) {
+        roundOfReference(1000, &rates);
+        roundOfCard(1000, &rates);
+    }
+    reference.closeWriteChannel();
+    reference.waitForFinished(5000);
+    back();
+    return rates;
+}
+
+QString ratioText(double value, double reference, const char *target)
+{
+    if (value <= 0 || reference <= 0)
+        return QStringLiteral("n/a (%1)").arg(QLatin1String(target));
+    return QStringLiteral("%1 (%2)").arg(value / reference, 0, 'f', 2).arg(QLatin1String(target));
+}
+
+std::vector<Row> cardRows()
+{
+    const FrameRates rates = frameRates();
+    const double ratio = median(rates.card) / median(rates.reference);
+    const double cost = median(rates.cardMs) / median(rates.referenceMs);
+    return {{QStringLiteral("card frames/s, 720x432, spinning"), runs(rates.card, 0, {}),
+             runs(rates.reference, 0, QStringLiteral(" Xlib+GLX")),
+             ratioText(median(rates.card), median(rates.reference), ">= 0.95"),
+             !rates.card.empty() && ratio >= 0.95},
+            {QStringLiteral("the same, processor ms a frame"),
+             runs(rates.cardMs, 3, QStringLiteral(" ms")),
+             runs(rates.referenceMs, 3, QStringLiteral(" ms Xlib+GLX")),
+             ratioText(median(rates.cardMs), median(rates.referenceMs), "<= 1.05"),
+             !rates.cardMs.empty() && cost <= 1.05}};
 }
 
 Row hiddenProcessorTime()
@@ -228,182 +296,350 @@ Row hiddenProcessorTime()
     back();
     runEventLoop(500);
     const QVector3D before = frm3D->GLPlane1.direction;
-    const double start = processorSeconds();
-    QElapsedTimer clock;
-    clock.start();
-    runEventLoop(5000);
-    const double share = (processorSeconds() - start) / (clock.nsecsElapsed() / 1e9) * 100;
+    std::vector<double> shares;
+    for (int second = 0; second < 5; ++second) {
+        const double start = processorSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        runEventLoop(1000);
+        shares.push_back((processorSeconds() - start) / (clock.nsecsElapsed() / 1e9) * 100);
+    }
     const bool turned = frm3D->GLPlane1.direction != before;
-    return {QStringLiteral("processor while hidden, card turning, 5 s"),
-            QStringLiteral("%1 % of a core").arg(share, 0, 'f', 2),
+    return {QStringLiteral("processor while hidden, card turning, per second"),
+            runs(shares, 2, QStringLiteral(" % of a core")),
             turned ? QStringLiteral("card turned") : QStringLiteral("card did NOT turn"),
-            QStringLiteral("< 2 %"), share < 2 && turned};
+            QStringLiteral("< 2 %"), median(shares) < 2 && turned};
 }
 
-Row promoteToFirstFrame()
+// What the screen shows where the card's view is, after Promote.
+enum class Shown { Card, PreviousPage, Black, Other };
+
+Shown classify(const QImage &view, QColor colour)
 {
-    std::vector<double> times;
-    const QColor colours[] = {Qt::blue, Qt::magenta, Qt::cyan, Qt::yellow, Qt::black};
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 48 && std::abs(a.green() - b.green()) < 48 &&
+               std::abs(a.blue() - b.blue()) < 48;
+    };
+    // The preview shows the picture over the whole view, its top-left corner in the capture's
+    // colour; the card never reaches the view's corners, which stay white.
+    const QColor corner = view.pixelColor(8, 8);
+    if (near(corner, colour))
+        return Shown::PreviousPage;
+    bool black = true, card = false;
+    for (int y = 4; y < view.height(); y += 8)
+        for (int x = 4; x < view.width(); x += 8) {
+            const QColor pixel = view.pixelColor(x, y);
+            black &= pixel.value() < 16;
+            card |= near(pixel, colour) || near(pixel, Qt::darkGreen);
+        }
+    if (black)
+        return Shown::Black;
+    return near(corner, Qt::white) && card ? Shown::Card : Shown::Other;
+}
+
+struct PromoteFigures
+{
+    std::vector<double> firstFrameMs;
+    int wrongAt50 = 0; // runs whose screen 50 ms after Promote did not show the card
+};
+
+// Promote, then the screen read where the card's view is until it shows the card.
+PromoteFigures promoteToScreen()
+{
+    PromoteFigures figures;
+    // Bright colours only, none near black, white or the picture's dark green.
+    const QColor colours[] = {Qt::blue,
+                              Qt::magenta,
+                              Qt::cyan,
+                              Qt::yellow,
+                              Qt::red,
+                              QColor(255, 128, 0),
+                              Qt::darkBlue,
+                              QColor(0, 160, 255),
+                              QColor(255, 0, 128)};
+    QScreen *screen = QGuiApplication::primaryScreen();
     for (const QColor &colour : colours) {
         capture(colour);
+        runEventLoop(300); // the preview shows the new picture
+        // The card's view stands where the preview's picture does, the same size; the view
+        // has its size only once its page was first shown.
+        const QRect view(ui::Image1(frmPreview)->mapToGlobal(QPoint(0, 0)),
+                         ui::Image1(frmPreview)->size());
         QElapsedTimer clock;
-        double shown = -1;
-        QObject watcher;
-        QObject::connect(cardView(), &CardView::frameSwapped, &watcher, [&] {
-            if (shown < 0)
-                shown = clock.nsecsElapsed() / 1e6;
-        });
         clock.start();
         frmPreview->btnNextClick();
-        waitFor([&] { return shown >= 0; });
-        times.push_back(shown < 0 ? 1e9 : shown);
+        double first = -1;
+        bool checked = false;
+        while (clock.elapsed() < 5000 && (first < 0 || !checked)) {
+            QCoreApplication::processEvents();
+            const QImage shown =
+                screen->grabWindow(0, view.x(), view.y(), view.width(), view.height()).toImage();
+            const double ms = clock.nsecsElapsed() / 1e6;
+            const Shown what = classify(shown, colour);
+            if (first < 0 && what == Shown::Card)
+                first = ms;
+            if (!checked && ms >= 50) {
+                checked = true;
+                figures.wrongAt50 += what != Shown::Card;
+            }
+        }
+        figures.firstFrameMs.push_back(first < 0 ? 5000 : first);
         back();
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    return {QStringLiteral("Promote to the first frame of the new picture"),
-            QStringLiteral("%1 ms (median of %2)").arg(median, 0, 'f', 1).arg(times.size()),
-            QStringLiteral("-"), QStringLiteral("< 50 ms"), median < 50};
+    return figures;
+}
+
+std::vector<Row> promoteRows()
+{
+    const PromoteFigures quiet = promoteToScreen();
+    // Two processes that only spin, bounded in time should the benchmark die.
+    std::vector<std::unique_ptr<QProcess>> busy;
+    for (int i = 0; i < 2; ++i) {
+        busy.push_back(std::make_unique<QProcess>());
+        busy.back()->start(QStringLiteral("timeout"), {"120", "sh", "-c", "while :; do :; done"});
+    }
+    const PromoteFigures loaded = promoteToScreen();
+    for (auto &process : busy) {
+        process->terminate();
+        process->waitForFinished(5000);
+    }
+    const auto row = [](const QString &figure, const PromoteFigures &figures) {
+        const double ms = median(figures.firstFrameMs);
+        return Row{figure, runs(figures.firstFrameMs, 1, QStringLiteral(" ms")),
+                   QStringLiteral("%1 of %2 not the card 50 ms after")
+                       .arg(figures.wrongAt50)
+                       .arg(figures.firstFrameMs.size()),
+                   QStringLiteral("< 50 ms, none stale"), ms < 50 && figures.wrongAt50 == 0};
+    };
+    return {row(QStringLiteral("Promote to the card on the screen"), quiet),
+            row(QStringLiteral("the same, two busy processes"), loaded)};
 }
 
 Row edgeOnDrawTime()
 {
     BareLoop loop;
     constexpr int Frames = 40;
-    const double ordinary = loop.drawMilliseconds(30.0f, Frames);
-    const double edgeOn = loop.drawMilliseconds(90.23f, Frames);
-    const double ratio = edgeOn / ordinary;
+    const std::vector<double> ordinary = loop.drawMilliseconds(30.0f, Frames);
+    const std::vector<double> edgeOn = loop.drawMilliseconds(90.23f, Frames);
+    const double ratio = median(edgeOn) / median(ordinary);
     return {QStringLiteral("draw time edge-on at 90.23 degrees"),
-            QStringLiteral("%1 ms").arg(edgeOn, 0, 'f', 3),
-            QStringLiteral("%1 ms (at 30 degrees)").arg(ordinary, 0, 'f', 3),
+            runs(edgeOn, 3, QStringLiteral(" ms")),
+            runs(ordinary, 3, QStringLiteral(" ms at 30 degrees")),
             QStringLiteral("%1 (<= 1)").arg(ratio, 0, 'f', 2), ratio <= 1.0};
 }
 
-// The address page's own figures, and the whole program's, measured on tornivo as a process
+// The whole program's figures, measured on tornivo as a process on a desktop of its own
 // driven from outside like a user would, against a bare program that only shows a browser.
 const QString MainCaption = QStringLiteral("Раскрутка сайта tornivo v1.04");
 const QString PageCaption = QStringLiteral("Раскрутка сайта");
 const QString FarewellCaption = QStringLiteral("Раскрутка завершена успешно");
-const QPoint ForwardButton(616 + 55, 446 + 29 + 12);
-const QPoint BackButton(7 + 53, 446 + 29 + 12);
+const QString SiteTitle = QStringLiteral("moving");
 
-void click(const QString &window, QPoint at)
+// A site that never stops moving: a CSS animation that runs forever.
+QByteArray movingSite()
 {
-    processes::run("xdotool", {"mousemove", "--window", window, QString::number(at.x()),
-                               QString::number(at.y()), "click", "1"});
+    return QByteArrayLiteral(
+        "<!DOCTYPE html><html><head><title>moving</title><style>"
+        "html,body{margin:0;height:100%;background:#2050a0;overflow:hidden}"
+        "@keyframes spin{from{transform:rotate(0deg)}to{transform:rotate(360deg)}}"
+        "div{position:absolute;left:260px;top:120px;width:200px;height:200px;"
+        "background:#e02020;animation:spin 2s linear infinite}"
+        "</style></head><body><div></div></body></html>");
 }
 
-void typeAddress(const QString &window, const QUrl &address)
+// Processor seconds of a run's main process and of the browser engine's processes.
+double runSeconds(const TornivoProcess &run, qint64 pid)
 {
-    processes::run("xdotool", {"windowfocus", "--sync", window});
-    processes::run("xdotool", {"key", "--window", window, "ctrl+a"});
-    processes::run("xdotool", {"type", "--window", window, "--delay", "2", address.toString()});
-    processes::run("xdotool", {"key", "--window", window, "Return"});
+    double seconds = processes::cpuSeconds(pid);
+    for (qint64 helper : run.browserProcesses())
+        seconds += processes::cpuSeconds(helper);
+    return seconds;
+}
+
+// % of a core over a few seconds, the window showing the moving site.
+double movingShare(const TornivoProcess &run, qint64 pid)
+{
+    runEventLoop(2000); // loaded and settled
+    const double before = runSeconds(run, pid);
+    QElapsedTimer clock;
+    clock.start();
+    runEventLoop(5000);
+    return (runSeconds(run, pid) - before) / (clock.nsecsElapsed() / 1e9) * 100;
+}
+
+// The page's Back button, found as the tests find the forward button: the bottom panel and
+// the status bar keep their heights whatever the frame leaves of the client.
+void clickBack(const VirtualDesktop &desktop, const QString &id)
+{
+    const QRect client = desktop.clientGeometry(id);
+    desktop.click(id, QPoint(7 + 106 / 2, client.height() - 19 - 60 + 29 + 25 / 2));
 }
 
 struct WholeRun
 {
-    double ownShare = -1;     // % of a core, address page showing the loaded site
-    double helpersShare = -1; // the same, of the browser engine's own processes
-    qint64 peakKiB = -1;      // after the whole run
+    double share = -1;   // % of a core, main process and helpers, address page moving
+    qint64 peakKiB = -1; // after the whole run
 };
 
-WholeRun wholeRun(const QUrl &site)
+// The address page showing the moving site, then on through the capture, the spinning card
+// and the farewell page to the end.
+WholeRun wholeRun(const VirtualDesktop &desktop, const QUrl &site, bool toTheEnd)
 {
     WholeRun result;
-    QProcess tornivo;
-    tornivo.setStandardOutputFile(QProcess::nullDevice());
-    tornivo.setStandardErrorFile(QProcess::nullDevice());
-    tornivo.start(QStringLiteral(TORNIVO_PROGRAM), {});
-    const qint64 pid = tornivo.processId();
-    const QString main = processes::waitForWindow(MainCaption);
-    typeAddress(main, site);
-    QString preview = processes::waitForWindow(PageCaption);
-    if (main.isEmpty() || preview.isEmpty()) {
-        processes::end(tornivo);
+    TornivoProcess tornivo(desktop);
+    const qint64 pid = tornivo.process().processId();
+    const QString main = desktop.waitForWindow(MainCaption);
+    if (main.isEmpty())
         return result;
-    }
-    click(preview, BackButton); // the address page again, with the loaded site
-    waitFor([] { return processes::isWindowVisible(MainCaption); }, 10000);
-    runEventLoop(2000);
-    const double ownBefore = processes::cpuSeconds(pid);
-    const double helpersBefore = processes::descendantsCpuSeconds(pid);
-    QElapsedTimer clock;
-    clock.start();
-    runEventLoop(5000);
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    result.ownShare = (processes::cpuSeconds(pid) - ownBefore) / seconds * 100;
-    result.helpersShare = (processes::descendantsCpuSeconds(pid) - helpersBefore) / seconds * 100;
+    desktop.typeAddress(main, site);
+    // The benchmark's own server answers only while its event loop runs.
+    waitFor([&] { return !desktop.isWindowVisible(MainCaption); }, 30000);
+    QString preview = desktop.waitForWindow(PageCaption);
+    if (preview.isEmpty())
+        return result;
+    clickBack(desktop, preview); // the address page again, showing the site
+    if (!waitFor([&] { return desktop.isWindowVisible(MainCaption); }, 10000))
+        return result;
+    result.share = movingShare(tornivo, pid);
+    if (!toTheEnd)
+        return result;
 
-    // On through the capture, the spinning card and the farewell page.
-    typeAddress(main, site);
-    preview = processes::waitForWindow(PageCaption);
-    click(preview, ForwardButton);
-    runEventLoop(19000); // Finish is available from 18 seconds on
+    desktop.typeAddress(main, site);
+    waitFor([&] { return !desktop.isWindowVisible(MainCaption); }, 30000);
+    preview = desktop.waitForWindow(PageCaption);
+    desktop.clickForward(preview); // Promote
+    runEventLoop(19000);           // Finish is available from 18 seconds on
     QString farewell;
     waitFor(
         [&] {
-            const QString scene = processes::waitForWindow(PageCaption, 1000);
+            const QString scene = desktop.waitForWindow(PageCaption, 1000);
             if (!scene.isEmpty())
-                click(scene, ForwardButton);
-            farewell = processes::waitForWindow(FarewellCaption, 500);
+                desktop.clickForward(scene); // Finish
+            farewell = desktop.waitForWindow(FarewellCaption, 500);
             return !farewell.isEmpty();
         },
         20000);
-    result.peakKiB = farewell.isEmpty() ? -1 : processes::peakMemoryKiB(pid);
-    if (!farewell.isEmpty())
-        click(farewell, ForwardButton); // Exit
-    tornivo.waitForFinished(10000);
-    processes::end(tornivo);
+    if (farewell.isEmpty())
+        return result;
+    result.peakKiB = processes::peakMemoryKiB(pid);
+    desktop.clickForward(farewell); // Exit
+    tornivo.finished(10000);
     return result;
 }
 
-qint64 barePeakMemoryKiB(const QUrl &site)
+struct BareRun
 {
-    QProcess bare;
-    bare.setStandardOutputFile(QProcess::nullDevice());
-    bare.setStandardErrorFile(QProcess::nullDevice());
-    bare.start(QStringLiteral(BARE_BROWSER_PROGRAM), {site.toString()});
-    runEventLoop(8000); // started, shown and the site loaded
-    const qint64 peak = processes::peakMemoryKiB(bare.processId());
-    processes::end(bare);
-    return peak;
+    double share = -1;
+    qint64 peakKiB = -1;
+};
+
+BareRun bareRun(const VirtualDesktop &desktop, const QUrl &site)
+{
+    BareRun result;
+    TornivoProcess bare(desktop, {}, QStringLiteral(BARE_BROWSER_PROGRAM), {site.toString()});
+    if (!waitFor([&] { return desktop.isWindowVisible(SiteTitle); }, 30000))
+        return result;
+    result.share = movingShare(bare, bare.process().processId());
+    result.peakKiB = processes::peakMemoryKiB(bare.process().processId());
+    return result;
 }
+
+// Milliseconds from starting a program to its first window on the screen, and what it said
+// on its way there.
+double startupMs(const VirtualDesktop &desktop, const QString &program, QByteArray *output)
+{
+    processes::FirstMapWatcher watcher(desktop.display());
+    QProcessEnvironment logging;
+    logging.insert(QStringLiteral("QT_LOGGING_RULES"),
+                   QStringLiteral("tornivo.startup.debug=true"));
+    watcher.start();
+    double ms = -1;
+    {
+        TornivoProcess run(desktop, logging, program);
+        ms = watcher.waitMs(60000);
+        runEventLoop(100); // the last phase's line
+        if (output)
+            *output = run.process().readAll();
+    }
+    runEventLoop(300); // this run's windows gone before the next is timed
+    return ms;
+}
+
+// The phases' lines of every run: "phase NAME MS", medians in the order they came.
+QString phaseBreakdown(const std::vector<QByteArray> &outputs)
+{
+    QStringList order;
+    QHash<QString, std::vector<double>> phases;
+    for (const QByteArray &output : outputs)
+        for (const QByteArray &line : output.split('\n')) {
+            const int at = line.indexOf("phase ");
+            const int last = line.lastIndexOf(' ');
+            if (at < 0 || last <= at + 6)
+                continue;
+            const QString name = QString::fromUtf8(line.mid(at + 6, last - at - 6));
+            if (!phases.contains(name))
+                order << name;
+            phases[name].push_back(line.mid(last + 1).toDouble());
+        }
+    QStringList parts;
+    for (const QString &name : order)
+        parts << QStringLiteral("%1 %2").arg(name).arg(median(phases[name]), 0, 'f', 1);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString startupPhases;
 
 std::vector<Row> programRows()
 {
+    VirtualDesktop desktop;
+    if (!desktop.isReady())
+        return {
+            {QStringLiteral("whole program"), QStringLiteral("no virtual desktop"), {}, {}, false}};
     TestServer server;
-    server.serve(QStringLiteral("/"), TestServer::framedPage("#2050a0", "#e02020"));
+    server.serve(QStringLiteral("/"), movingSite());
     const QUrl site = server.url(QStringLiteral("/"));
 
-    const WholeRun run = wholeRun(site);
-    const qint64 barePeak = barePeakMemoryKiB(site);
-
-    std::vector<double> own, bare;
-    for (int round = 0; round < StartupRounds; ++round) { // alternately, so drift weighs on both
-        own.push_back(processes::startupMs(QStringLiteral(TORNIVO_PROGRAM), {}));
-        bare.push_back(processes::startupMs(QStringLiteral(BARE_BROWSER_PROGRAM), {}));
+    std::vector<double> own, bare, ownPeak, barePeak;
+    for (int round = 0; round < SiteRounds; ++round) { // alternately, so drift weighs on both
+        const WholeRun run = wholeRun(desktop, site, round == 0);
+        if (run.share >= 0)
+            own.push_back(run.share);
+        if (run.peakKiB > 0)
+            ownPeak.push_back(run.peakKiB / 1024.0);
+        const BareRun reference = bareRun(desktop, site);
+        if (reference.share >= 0)
+            bare.push_back(reference.share);
+        if (reference.peakKiB > 0)
+            barePeak.push_back(reference.peakKiB / 1024.0);
     }
-    std::sort(own.begin(), own.end());
-    std::sort(bare.begin(), bare.end());
-    const double startup = own[own.size() / 2], bareStartup = bare[bare.size() / 2];
 
-    const double memoryRatio = double(run.peakKiB) / double(barePeak);
+    std::vector<double> ownStart, bareStart;
+    std::vector<QByteArray> outputs;
+    for (int round = 0; round < StartupRounds; ++round) {
+        QByteArray output;
+        ownStart.push_back(startupMs(desktop, QStringLiteral(TORNIVO_PROGRAM), &output));
+        outputs.push_back(output);
+        bareStart.push_back(startupMs(desktop, QStringLiteral(BARE_BROWSER_PROGRAM), nullptr));
+    }
+    startupPhases = phaseBreakdown(outputs);
+
+    const double cpuRatio = median(own) / median(bare);
+    const double startRatio = median(ownStart) / median(bareStart);
+    const double memoryRatio = median(ownPeak) / median(barePeak);
     return {
-        {QStringLiteral("processor, address page showing a loaded page, 5 s"),
-         QStringLiteral("%1 % of a core").arg(run.ownShare, 0, 'f', 2),
-         QStringLiteral("browser's processes %1 % of a core").arg(run.helpersShare, 0, 'f', 2),
-         QStringLiteral("< 2 %"), run.ownShare >= 0 && run.ownShare < 2},
-        {QStringLiteral("start-up to the address page shown"),
-         QStringLiteral("%1 ms (median of %2)").arg(startup, 0, 'f', 0).arg(StartupRounds),
-         QStringLiteral("%1 ms (bare browser)").arg(bareStartup, 0, 'f', 0),
-         QStringLiteral("%1 (<= 1.2)").arg(startup / bareStartup, 0, 'f', 2),
-         startup > 0 && startup / bareStartup <= 1.2},
-        {QStringLiteral("peak memory after a whole run"),
-         QStringLiteral("%1 MiB").arg(run.peakKiB / 1024.0, 0, 'f', 1),
-         QStringLiteral("%1 MiB (bare browser)").arg(barePeak / 1024.0, 0, 'f', 1),
-         QStringLiteral("%1 (<= 1.3)").arg(memoryRatio, 0, 'f', 2),
-         run.peakKiB > 0 && memoryRatio <= 1.3},
+        {QStringLiteral("processor, address page on a moving site, with helpers"),
+         runs(own, 1, QStringLiteral(" % of a core")),
+         runs(bare, 1, QStringLiteral(" % (bare browser)")),
+         ratioText(median(own), median(bare), "<= 1.1"), !own.empty() && cpuRatio <= 1.1},
+        {QStringLiteral("start-up to the first window shown"),
+         runs(ownStart, 0, QStringLiteral(" ms")),
+         runs(bareStart, 0, QStringLiteral(" ms (bare browser)")),
+         ratioText(median(ownStart), median(bareStart), "<= 1.1"),
+         startRatio > 0 && startRatio <= 1.1},
+        {QStringLiteral("peak memory after a whole run"), runs(ownPeak, 1, QStringLiteral(" MiB")),
+         runs(barePeak, 1, QStringLiteral(" MiB (bare browser)")),
+         ratioText(median(ownPeak), median(barePeak), "<= 1.3"),
+         !ownPeak.empty() && memoryRatio <= 1.3},
     };
 }
 
@@ -423,13 +659,11 @@ Row captureTime()
         const QPixmap pixels = screen->grabWindow(0, area.x(), area.y(), 720, 432);
         bare.push_back(clock.nsecsElapsed() / 1e6);
     }
-    std::sort(capture.begin(), capture.end());
-    std::sort(bare.begin(), bare.end());
-    const double ms = capture[capture.size() / 2], bareMs = bare[bare.size() / 2];
+    const double ratio = median(capture) / median(bare);
     return {QStringLiteral("capture of 720x432 into the picture"),
-            QStringLiteral("%1 ms (median of 40)").arg(ms, 0, 'f', 2),
-            QStringLiteral("%1 ms (bare grabWindow)").arg(bareMs, 0, 'f', 2),
-            QStringLiteral("%1 (<= 1.5)").arg(ms / bareMs, 0, 'f', 2), ms / bareMs <= 1.5};
+            runs(capture, 2, QStringLiteral(" ms")),
+            runs(bare, 2, QStringLiteral(" ms (bare grabWindow)")),
+            QStringLiteral("%1 (<= 1.5)").arg(ratio, 0, 'f', 2), ratio <= 1.5};
 }
 
 Row addressRuleTime()
@@ -447,12 +681,18 @@ Row addressRuleTime()
     }
     const bool enabled = ui::btnNext(frmMain)->isEnabled();
     ui::url(frmMain)->setText(TfrmMain::DefaultAddress);
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
     return {QStringLiteral("address rule on a pasted megabyte"),
-            QStringLiteral("%1 ms (median of %2)").arg(median, 0, 'f', 4).arg(times.size()),
+            runs(times, 4, QStringLiteral(" ms")),
             enabled ? QStringLiteral("Continue enabled") : QStringLiteral("Continue NOT enabled"),
-            QStringLiteral("< 1 ms"), enabled && median < 1};
+            QStringLiteral("< 1 ms"), enabled && median(times) < 1};
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 void print(const std::vector<Row> &rows)
@@ -485,18 +725,48 @@ int main(int argc, char *argv[])
     ui::Image1(frmPreview)->picture() = testPicture(Qt::red);
     pageHandOff(frmMain, frmPreview);
 
-    std::printf("renderer: %s, anisotropy %s\n", cardView()->rendererName().constData(),
-                cardView()->maximumAnisotropy() > 0 ? "2" : "off");
+    // Names given on the command line choose groups of rows: card, hidden, program, promote,
+    // capture, draw, address; none runs them all.
+    QStringList chosen = app.arguments().mid(1);
+    const auto wanted = [&chosen](const char *group) {
+        return chosen.isEmpty() || chosen.contains(QLatin1String(group));
+    };
+    // The card's view builds its renderer a second after start-up, as it would long before
+    // a user reaches Promote.
+    runEventLoop(2000);
+    const QString loadBefore = loadAverage();
+    std::vector<Row> rows;
     // The whole program's rows first, while this process only idles.
-    const std::vector<Row> program = programRows();
-    std::vector<Row> rows = {cardFrameRate(),  hiddenProcessorTime(),
-                             program[0],       promoteToFirstFrame(),
-                             captureTime(),    program[1],
-                             program[2],       edgeOnDrawTime(),
-                             addressRuleTime()};
-    for (const RecoveryRow &row : recoveryRows())
-        rows.push_back({row.figure, row.value, row.reference, row.target, row.meets});
+    if (wanted("program"))
+        for (const Row &row : programRows())
+            rows.push_back(row);
+    if (wanted("card"))
+        for (const Row &row : cardRows())
+            rows.push_back(row);
+    if (wanted("hidden"))
+        rows.push_back(hiddenProcessorTime());
+    if (wanted("promote"))
+        for (const Row &row : promoteRows())
+            rows.push_back(row);
+    if (wanted("capture"))
+        rows.push_back(captureTime());
+    if (wanted("draw"))
+        rows.push_back(edgeOnDrawTime());
+    if (wanted("address"))
+        rows.push_back(addressRuleTime());
+    if (wanted("recovery"))
+        for (const RecoveryRow &row : recoveryRows())
+            rows.push_back({row.figure, row.value, row.reference, row.target, row.meets});
+
+    std::printf("renderer: %s (the reference's: %s), anisotropy %s; %d cores; load average "
+                "%s before, %s after\n",
+                cardView()->rendererName().constData(),
+                referenceRenderer.isEmpty() ? "not run" : qPrintable(referenceRenderer),
+                cardView()->maximumAnisotropy() > 0 ? "2" : "off", QThread::idealThreadCount(),
+                qPrintable(loadBefore), qPrintable(loadAverage()));
     print(rows);
+    if (!startupPhases.isEmpty())
+        std::printf("start-up phases, median ms: %s\n", qPrintable(startupPhases));
     destroyForms();
     return 0;
 }

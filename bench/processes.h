@@ -1,32 +1,37 @@
 #pragma once
 
-#include <QList>
-#include <QProcess>
+#include <QElapsedTimer>
 #include <QString>
-#include <QStringList>
 
-// Measurements of whole programs, run as processes on the benchmark's display.
+struct xcb_connection_t;
+
+// What the benchmark reads of whole programs: processor time, memory, and the moment their
+// first window appears. Starting and driving them is tests/support's VirtualDesktop and
+// TornivoProcess.
 namespace processes {
 
-// Milliseconds from starting the program to its first window appearing on the screen; the
-// program is ended afterwards.
-double startupMs(const QString &program, const QStringList &arguments);
-
-// Processor seconds a process and, separately, its descendants (the browser engine's helper
-// processes) have used so far.
+// Processor seconds a process has used so far.
 double cpuSeconds(qint64 pid);
-double descendantsCpuSeconds(qint64 pid);
-
 // Peak resident memory of one process, in KiB.
 qint64 peakMemoryKiB(qint64 pid);
 
-// Runs a command on the benchmark's display and waits for it.
-QString run(const QString &program, const QStringList &arguments, int timeoutMs = 10000);
-// Waits for a visible window with exactly this title and returns its id.
-QString waitForWindow(const QString &title, int timeoutMs = 30000);
-bool isWindowVisible(const QString &title);
+// Notes the first top-level window mapped on a display from the moment start() is called:
+// for a program's start-up, that is its first window on the screen.
+class FirstMapWatcher
+{
+public:
+    explicit FirstMapWatcher(const QString &display);
+    ~FirstMapWatcher();
+    FirstMapWatcher(const FirstMapWatcher &) = delete;
+    FirstMapWatcher &operator=(const FirstMapWatcher &) = delete;
 
-// Ends a program: asks it to terminate, kills it if it does not.
-void end(QProcess &process);
+    void start() { m_clock.start(); }
+    // Milliseconds from start() to the first map; negative when none came within the time.
+    double waitMs(int timeoutMs);
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    QElapsedTimer m_clock;
+};
 
 } // namespace processes

@@ -1,10 +1,13 @@
 #include "pages/forms.h"
 
+#include "platform/startupphases.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
 #include "platform/application.h"
+
+#include <QWebEngineProfile>
 
 TfrmMain *frmMain = nullptr;
 Tfrm3D *frm3D = nullptr;
@@ -13,12 +16,19 @@ TfrmTheEnd *frmTheEnd = nullptr;
 
 void createForms()
 {
+    // The address page's browser would create it; made first, its cost shows on its own.
+    QWebEngineProfile::defaultProfile();
+    noteStartupPhase("browser profile");
     frmMain = new TfrmMain;
     if (auto *app = Application::instance())
         app->setMainWindow(frmMain);
+    noteStartupPhase("address page");
     frm3D = new Tfrm3D;
+    noteStartupPhase("scene page");
     frmPreview = new TfrmPreview;
+    noteStartupPhase("preview page");
     frmTheEnd = new TfrmTheEnd;
+    noteStartupPhase("farewell page");
 }
 
 void destroyForms()

@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include "platform/pagewindow.h"
+#include "platform/startupphases.h"
 
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -10,6 +11,7 @@
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
+    noteStartupPhase("application object");
     setQuitOnLastWindowClosed(false);
     // The name is also the class of WM_CLASS, which task bars match with the desktop entry
     // (StartupWMClass). No display name: on X11 Qt would append it to every window caption.
@@ -22,7 +24,9 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     icon.addFile(QStringLiteral(":/icons/tornivo-16.png"));
     icon.addFile(QStringLiteral(":/icons/tornivo-32.png"));
     setWindowIcon(icon);
+    noteStartupPhase("icon");
     PageWindow::registerPageFont();
+    noteStartupPhase("fonts");
 
     // Qt's own texts (context menus, message-box buttons) in Russian.
     const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -33,6 +37,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
         else
             delete translator;
     }
+    noteStartupPhase("catalogues");
 }
 
 QString Application::errorBoxText(const QString &message)
@@ -82,6 +87,7 @@ int Application::run()
         // A window manager would activate the first window; without one nothing does, and
         // typed text would go nowhere.
         m_mainWindow->activateWindow();
+        noteStartupPhase("first page shown");
     }
     return exec();
 }

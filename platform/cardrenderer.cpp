@@ -102,7 +102,7 @@ void CardRenderer::render(QSize viewport, QSize view, const QList<const ScenePla
     QOpenGLVertexArrayObject::Binder binder(&m_vao);
     for (qsizetype i = 0; i < planes.size(); ++i) {
         const ScenePlane &plane = *planes[i];
-        QOpenGLTexture *texture = textureFor(m_faces[size_t(i)], plane.texture);
+        QOpenGLTexture *texture = textureFor(size_t(i), plane.texture);
         if (!texture)
             continue;
         QMatrix4x4 matrix = viewProjection * plane.placement();
@@ -114,19 +114,29 @@ void CardRenderer::render(QSize viewport, QSize view, const QList<const ScenePla
     m_program.release();
 }
 
-QOpenGLTexture *CardRenderer::textureFor(Face &face, const QImage &picture)
+QOpenGLTexture *CardRenderer::textureFor(size_t index, const QImage &picture)
 {
+    Face &face = m_faces[index];
     if (picture.isNull())
         return nullptr;
     if (face.texture && face.pictureKey == picture.cacheKey())
         return face.texture.get();
+    face.pictureKey = picture.cacheKey();
+    face.picture = picture;
+    // Both faces carry copies of the same picture: one texture serves both, built once, which
+    // halves the work of the first frame after a new picture.
+    for (size_t other = 0; other < index; ++other)
+        if (m_faces[other].texture && m_faces[other].picture == picture) {
+            face.texture = m_faces[other].texture;
+            return face.texture.get();
+        }
 
     QImage rows = picture;
     if (rows.width() > m_maxTextureSize || rows.height() > m_maxTextureSize)
         rows = rows.scaled(std::min(rows.width(), m_maxTextureSize),
                            std::min(rows.height(), m_maxTextureSize), Qt::IgnoreAspectRatio,
                            Qt::SmoothTransformation);
-    auto texture = std::make_unique<QOpenGLTexture>(QOpenGLTexture::Target2D);
+    auto texture = std::make_shared<QOpenGLTexture>(QOpenGLTexture::Target2D);
     texture->setFormat(QOpenGLTexture::RGB8_UNorm);
     texture->setSize(rows.width(), rows.height());
     texture->setMipLevels(texture->maximumMipLevels());
@@ -138,7 +148,6 @@ QOpenGLTexture *CardRenderer::textureFor(Face &face, const QImage &picture)
     texture->setWrapMode(QOpenGLTexture::Repeat);
     if (m_anisotropy > 0)
         texture->setMaximumAnisotropy(m_anisotropy);
-    face.pictureKey = picture.cacheKey();
     face.texture = std::move(texture);
     return face.texture.get();
 }

@@ -43,9 +43,10 @@ private:
     struct Face
     {
         qint64 pictureKey = 0;
-        std::unique_ptr<QOpenGLTexture> texture;
+        QImage picture; // shares the plane's rows, to tell equal pictures apart
+        std::shared_ptr<QOpenGLTexture> texture;
     };
-    QOpenGLTexture *textureFor(Face &face, const QImage &picture);
+    QOpenGLTexture *textureFor(size_t face, const QImage &picture);
 
     QOpenGLShaderProgram m_program;
     QOpenGLBuffer m_corners;

@@ -55,21 +55,37 @@ CardView::CardView(QWidget *parent) : QWidget(parent)
     m_surface->create();
     m_context = new QOpenGLContext(this);
     m_context->setFormat(m_surface->requestedFormat());
-    m_context->create();
-    // Building the shaders takes tens of milliseconds on a software renderer: not while the
-    // program starts, where it would hold up the first page, but soon after, long before
+    // The context and the shaders take tens of milliseconds on a software renderer: not while
+    // the program starts, where they would hold up the first page, but soon after, long before
     // the card can be needed.
-    QTimer::singleShot(PrepareDelayMs, this, &CardView::prepareRenderer);
+    QTimer::singleShot(PrepareDelayMs, this, &CardView::warmUp);
 }
 
 bool CardView::prepareRenderer()
 {
     if (m_renderer)
         return true;
-    if (!m_context->isValid() || !m_context->makeCurrent(m_surface))
+    if (!m_context->isValid() && !m_context->create())
+        return false;
+    if (!m_context->makeCurrent(m_surface))
         return false;
     m_renderer = std::make_unique<CardRenderer>();
     return true;
+}
+
+void CardView::warmUp()
+{
+    // A software renderer compiles its code for texture uploads, mipmaps and textured
+    // drawing on first use, which takes a good part of a second on a busy machine: a frame of
+    // a blank card drawn now and thrown away keeps that off the first frame after Promote.
+    if (!prepareRenderer())
+        return;
+    ScenePlane blank(QVector3D(0, 0, -1));
+    // Of the capture's size: the compiled code differs for sizes that are powers of two.
+    blank.texture = QImage(720, 432, QImage::Format_RGB888);
+    blank.texture.fill(Qt::white);
+    m_renderer->render(pixelSize(), {&blank}, SceneCamera());
+    m_context->functions()->glFinish();
 }
 
 CardView::~CardView()

@@ -13,8 +13,8 @@ class QOpenGLContext;
 
 // The 3D view of the card. It draws straight into a native OpenGL window of its own when told
 // to, not through the widget compositor or Qt's update timer, so frames come as fast as the
-// renderer allows. The window and its context are set up when the view is created, the shaders
-// a second later.
+// renderer allows. The window is set up when the view is created; its context, the shaders and
+// a first, unseen frame a second later.
 class CardView : public QWidget
 {
     Q_OBJECT
@@ -46,6 +46,7 @@ private:
     static constexpr int PrepareDelayMs = 1000;
 
     bool prepareRenderer();
+    void warmUp();
     bool render();
     QSize pixelSize() const;
 

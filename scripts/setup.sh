@@ -8,7 +8,7 @@ run_packages=(
     cmake make g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
     libqt6opengl6-dev qt6-webengine-dev qt6-translations-l10n
-    libgl-dev libgl1-mesa-dri libglx-mesa0
+    libgl-dev libx11-dev libgl1-mesa-dri libglx-mesa0
     fonts-wine fonts-dejavu-core
     xvfb xauth qt6-wayland libxcb1-dev xdg-utils
 )

@@ -330,7 +330,8 @@ QImage VirtualDesktop::screenshot(const QString &id) const
     return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }
 
-TornivoProcess::TornivoProcess(const VirtualDesktop &desktop, const QProcessEnvironment &extra)
+TornivoProcess::TornivoProcess(const VirtualDesktop &desktop, const QProcessEnvironment &extra,
+                               const QString &program, const QStringList &arguments)
 {
     QProcessEnvironment environment = desktop.environment();
     for (const auto &[name, value] : m_folders.variables())
@@ -341,7 +342,8 @@ TornivoProcess::TornivoProcess(const VirtualDesktop &desktop, const QProcessEnvi
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_folders.path("work"));
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral(TORNIVO_EXECUTABLE_PATH), {});
+    m_process.start(program.isEmpty() ? QStringLiteral(TORNIVO_EXECUTABLE_PATH) : program,
+                    arguments);
 }
 
 TornivoProcess::~TornivoProcess()

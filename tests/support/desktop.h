@@ -90,12 +90,15 @@ private:
 };
 
 // A process of tornivo itself, with HOME, the XDG folders and its working folder in fresh
-// temporary folders, so a test can check that it wrote nothing.
+// temporary folders, so a test can check that it wrote nothing. The benchmark runs its
+// reference programs the same way, naming them as `program`.
 class TornivoProcess
 {
 public:
     explicit TornivoProcess(const VirtualDesktop &desktop,
-                            const QProcessEnvironment &extra = QProcessEnvironment());
+                            const QProcessEnvironment &extra = QProcessEnvironment(),
+                            const QString &program = QString(),
+                            const QStringList &arguments = QStringList());
     ~TornivoProcess();
 
     QProcess &process() { return m_process; }
