@@ -727,7 +727,7 @@ int main(int argc, char *argv[])
 
     // Names given on the command line choose groups of rows: card, hidden, program, promote,
     // capture, draw, address; none runs them all.
-    QStringList chosen = app.arguments().mid(1);
+    QStringList chosen = tornivo.application().arguments().mid(1);
     const auto wanted = [&chosen](const char *group) {
         return chosen.isEmpty() || chosen.contains(QLatin1String(group));
     };

@@ -1,5 +1,6 @@
 #include "processes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
@@ -23,6 +24,29 @@ double cpuSeconds(qint64 pid)
     if (fields.size() < 13)
         return 0;
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / sysconf(_SC_CLK_TCK);
+}
+
+static QList<qint64> children(qint64 parent)
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == parent)
+            found << entry.toLongLong();
+    }
+    return found;
+}
+
+double descendantsCpuSeconds(qint64 pid)
+{
+    double total = 0;
+    for (qint64 child : children(pid))
+        total += cpuSeconds(child) + descendantsCpuSeconds(child);
+    return total;
 }
 
 qint64 peakMemoryKiB(qint64 pid)

@@ -12,6 +12,8 @@ namespace processes {
 
 // Processor seconds a process has used so far.
 double cpuSeconds(qint64 pid);
+// Processor seconds all of a process's descendants have used so far (a browser's helpers).
+double descendantsCpuSeconds(qint64 pid);
 // Peak resident memory of one process, in KiB.
 qint64 peakMemoryKiB(qint64 pid);
 

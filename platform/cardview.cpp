@@ -84,7 +84,7 @@ void CardView::warmUp()
     // Of the capture's size: the compiled code differs for sizes that are powers of two.
     blank.texture = QImage(720, 432, QImage::Format_RGB888);
     blank.texture.fill(Qt::white);
-    m_renderer->render(pixelSize(), {&blank}, SceneCamera());
+    m_renderer->render(pixelSize(), m_surface->size(), {&blank}, SceneCamera());
     m_context->functions()->glFinish();
 }
 

@@ -1,7 +1,8 @@
 // What a screen reader is told: a Russian name, a description and a fitting role for every
 // control, page windows as windows named by their captions, and the farewell text's links as
 // links that can be listed and followed.
-#include "support/testmain.h"
+#include "opener.h"
+#include "testmain.h"
 
 #include "pages/forms.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
@@ -11,18 +12,8 @@
 #include "platform/richedit.h"
 
 #include <QAccessible>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QTextBlock>
-
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 class AccessibilityTest : public QObject
 {
@@ -47,20 +38,18 @@ private:
     }
     RichEdit *view() const { return frmTheEnd->findChild<RichEdit *>("JvRichEdit1"); }
 
-    OpenedUrls m_opened;
+    OpenerRecorder m_opener;
 };
 
 void AccessibilityTest::initTestCase()
 {
     createForms();
-    QDesktopServices::setUrlHandler("http", &m_opened, "open");
     frmTheEnd->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd));
 }
 
 void AccessibilityTest::cleanupTestCase()
 {
-    QDesktopServices::unsetUrlHandler("http");
     destroyForms();
 }
 
@@ -200,7 +189,7 @@ void AccessibilityTest::farewellLinks()
 
     // Pressing a link opens it as a click would: the partner's referral address.
     text->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(m_opened.urls, QList<QUrl>{QUrl(TfrmTheEnd::FirstPartner.referral.toString())});
+    QCOMPARE(m_opener.opened(), QStringList{TfrmTheEnd::FirstPartner.referral.toString()});
 }
 
 void AccessibilityTest::typedLinkIsListed()

@@ -7,6 +7,7 @@
 #include "pages/theend/theend.h"
 #include "platform/richedit.h"
 #include "components.h"
+#include "opener.h"
 #include "platform/shellopen.h"
 
 #include <QClipboard>
@@ -52,31 +53,16 @@ private slots:
     void exitEndsTheProgram();
 
 private:
-    // What the desktop's opener was given since the last call, one text per run of it; any
-    // run with other than one argument shows as its arguments joined by " | ".
-    QStringList opened();
+    QStringList opened() { return m_opener.opened(); }
 
     RichEdit *m_view = nullptr;
-    // A stand-in for xdg-open first on PATH, writing down its arguments byte for byte.
-    QTemporaryDir m_bin;
+    OpenerRecorder m_opener;
 };
-
-// Opened after each step: once it has arrived, so has anything opened before it.
-static const QString Sentinel = QStringLiteral("http://sentinel.example/");
 
 void FarewellTest::initTestCase()
 {
     createForms();
     m_view = ui::JvRichEdit1(frmTheEnd);
-    QFile recorder(m_bin.filePath("xdg-open"));
-    QVERIFY(recorder.open(QIODevice::WriteOnly));
-    // Each argument ends in a zero byte, each run in a line break; one printf writes a whole
-    // run at once, so runs at the same time do not mix.
-    recorder.write("#!/bin/sh\nprintf '%s\\0' \"$@\" '\n' >> \"$0.log\"\n");
-    recorder.close();
-    recorder.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ExeOwner);
-    qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + qgetenv("PATH"));
     frmTheEnd->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd));
 }
@@ -89,35 +75,6 @@ void FarewellTest::cleanupTestCase()
 void FarewellTest::init()
 {
     QCOMPARE(opened(), QStringList());
-}
-
-QStringList FarewellTest::opened()
-{
-    shellOpen(Sentinel);
-    QFile log(m_bin.filePath("xdg-open.log"));
-    QList<QByteArray> runs;
-    const bool arrived = QTest::qWaitFor(
-        [&] {
-            if (!log.open(QIODevice::ReadOnly))
-                return false;
-            // The line break is the last argument, and ends in a zero byte like the others.
-            runs = log.readAll().replace(QByteArray("\n\0", 2), "\n").split('\n');
-            log.close();
-            runs.removeLast(); // after the last line break
-            return !runs.isEmpty() && runs.last() == Sentinel.toUtf8() + '\0';
-        },
-        20000);
-    if (!arrived)
-        return {QStringLiteral("(the opener did not run)")};
-    log.remove();
-    runs.removeLast();
-    QStringList texts;
-    for (const QByteArray &run : std::as_const(runs)) {
-        QList<QByteArray> arguments = run.split('\0');
-        arguments.removeLast(); // after the last zero byte
-        texts << QString::fromUtf8(arguments.join(" | "));
-    }
-    return texts;
 }
 
 namespace {

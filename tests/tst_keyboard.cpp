@@ -1,6 +1,7 @@
 // The pages with the keyboard alone: the first focus of each page, Tab and Shift+Tab along
 // the focus order, Enter on a focused button, and the farewell text's links from the keyboard.
-#include "support/testmain.h"
+#include "opener.h"
+#include "testmain.h"
 
 #include "pages/forms.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
@@ -12,21 +13,19 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTextBlock>
 
-// Stands in for the system's default handler: records what would have been opened.
-class OpenedUrls : public QObject
+// The addresses as the desktop's opener receives them.
+static QStringList asTexts(const QList<QUrl> &urls)
 {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
+    QStringList texts;
+    for (const QUrl &url : urls)
+        texts << url.toString();
+    return texts;
+}
 
 class KeyboardTest : public QObject
 {
@@ -58,28 +57,22 @@ private:
     RichEdit *view() const { return frmTheEnd->findChild<RichEdit *>("JvRichEdit1"); }
     void placeCaret(int line, QStringView text, qsizetype offset);
 
-    OpenedUrls m_opened;
+    OpenerRecorder m_opener;
 };
-
-static const QStringList Schemes{"http", "https", "ftp", "mailto"};
 
 void KeyboardTest::initTestCase()
 {
     createForms();
-    for (const QString &scheme : Schemes)
-        QDesktopServices::setUrlHandler(scheme, &m_opened, "open");
 }
 
 void KeyboardTest::cleanupTestCase()
 {
-    for (const QString &scheme : Schemes)
-        QDesktopServices::unsetUrlHandler(scheme);
     destroyForms();
 }
 
 void KeyboardTest::init()
 {
-    m_opened.urls.clear();
+    m_opener.opened(); // nothing left over from an earlier case
     for (QWidget *window : QApplication::topLevelWidgets())
         window->hide();
 }
@@ -268,7 +261,7 @@ void KeyboardTest::ctrlEnterOpensLinkAtCaret()
     const QString before = view()->toPlainText();
     placeCaret(line, text, offset);
     QTest::keyClick(view(), Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(m_opened.urls, opened);
+    QCOMPARE(m_opener.opened(), asTexts(opened));
     if (!opened.isEmpty())
         QCOMPARE(view()->toPlainText(), before); // no line break in the address
     while (view()->document()->isUndoAvailable())
@@ -348,7 +341,7 @@ void KeyboardTest::keyboardMenu()
     if (chosen)
         chosen->trigger();
     popup->close();
-    QCOMPARE(m_opened.urls, opened);
+    QCOMPARE(m_opener.opened(), asTexts(opened));
     QCOMPARE(QGuiApplication::clipboard()->text(), copied.isEmpty() ? "before" : copied);
 }
 
