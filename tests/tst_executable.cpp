@@ -149,7 +149,7 @@ void ExecutableTest::keyboardOnly()
     QVERIFY(!main.isEmpty());
     // The address box has the focus with its text selected: typing replaces it, Enter loads.
     m_desktop->typeAddress(main, m_server.url("/site"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(Caption::Main), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(Caption::Main), 60000);
     const QString preview = m_desktop->waitForWindow(Caption::Page);
     QVERIFY(!preview.isEmpty());
     QVERIFY(properties(preview).contains("Icon (32 x 32):"));

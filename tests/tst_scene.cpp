@@ -188,8 +188,10 @@ private slots:
         // The view fills what the window manager's frame leaves: 720 x 432 in the designed one.
         if (frm3D->size() == QSize(734, 525))
             QCOMPARE(view()->size(), QSize(720, 432));
+        // Where the preview was: its frame, which is where the preview stood even when the
+        // window manager had not framed it yet.
         if (QGuiApplication::platformName() != QLatin1String("wayland"))
-            QTRY_COMPARE(frm3D->geometry().topLeft(), frmPreview->geometry().topLeft());
+            QTRY_COMPARE(frm3D->frameGeometry().topLeft(), frmPreview->frameGeometry().topLeft());
         QVERIFY(frm3D->isVisible() && !frmPreview->isVisible());
     }
 
@@ -334,6 +336,7 @@ private slots:
         QFETCH(float, degrees);
         QFETCH(bool, edgeOn);
         promote();
+        ui::Timer1(frm3D)->setEnabled(false); // no tick may raise the speed meanwhile
         frm3D->spinSpeed = 0;
         putCardAt(degrees);
         const QImage frame = view()->grabFramebuffer();
