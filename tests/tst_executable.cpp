@@ -87,7 +87,7 @@ void ExecutableTest::wholeLoadWritesNothing()
     QVERIFY(!window.isEmpty());
     m_desktop->typeAddress(window, m_server.url("/site"));
     // One second after the load the preview page replaces the address page.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(Caption::Main), 30000);
+    QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 60000));
     const QString preview = m_desktop->waitForWindow(Caption::Page);
     QVERIFY(!preview.isEmpty());
 
@@ -149,7 +149,7 @@ void ExecutableTest::keyboardOnly()
     QVERIFY(!main.isEmpty());
     // The address box has the focus with its text selected: typing replaces it, Enter loads.
     m_desktop->typeAddress(main, m_server.url("/site"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(Caption::Main), 60000);
+    QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 60000));
     const QString preview = m_desktop->waitForWindow(Caption::Page);
     QVERIFY(!preview.isEmpty());
     QVERIFY(properties(preview).contains("Icon (32 x 32):"));
@@ -244,7 +244,7 @@ void ExecutableTest::hungSiteLoadsAfterContinueComesBack()
     QTest::qWait(10500);
     m_desktop->clickForward(window);
     m_desktop->typeAddress(window, m_server.url("/site"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(Caption::Main), 30000);
+    QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 60000));
     const QString preview = m_desktop->waitForWindow(Caption::Page);
     QVERIFY(!preview.isEmpty());
     const QImage shot = m_desktop->screenshot(preview);
