@@ -89,16 +89,6 @@ void runEventLoop(int ms)
     loop.exec();
 }
 
-// Runs the event loop until done() holds or the time is up.
-bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 QPixmap testPicture(QColor colour)
 {
     QPixmap picture(720, 432);

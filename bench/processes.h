@@ -2,8 +2,17 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QTest>
+
+#include <functional>
 
 struct xcb_connection_t;
+
+// Runs the event loop until done() holds or the time is up.
+inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    return QTest::qWaitFor(done, ms);
+}
 
 // What the benchmark reads of whole programs: processor time, memory, and the moment their
 // first window appears. Starting and driving them is tests/support's VirtualDesktop and

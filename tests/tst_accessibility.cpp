@@ -1,6 +1,7 @@
 // What a screen reader is told: a Russian name, a description and a fitting role for every
 // control, page windows as windows named by their captions, and the farewell text's links as
 // links that can be listed and followed.
+#include "components.h"
 #include "opener.h"
 #include "testmain.h"
 
@@ -31,7 +32,6 @@ private slots:
     void typedLinkIsListed();
 
 private:
-    static PageWindow *page(const QString &name);
     static QAccessibleInterface *accessible(QObject *object)
     {
         return QAccessible::queryAccessibleInterface(object);
@@ -51,17 +51,6 @@ void AccessibilityTest::initTestCase()
 void AccessibilityTest::cleanupTestCase()
 {
     destroyForms();
-}
-
-PageWindow *AccessibilityTest::page(const QString &name)
-{
-    if (name == "address")
-        return frmMain;
-    if (name == "preview")
-        return frmPreview;
-    if (name == "scene")
-        return frm3D;
-    return frmTheEnd;
 }
 
 void AccessibilityTest::controls_data()
@@ -112,7 +101,7 @@ void AccessibilityTest::controls()
     QFETCH(QString, control);
     QFETCH(QString, name);
     QFETCH(QAccessible::Role, role);
-    QWidget *widget = this->page(page)->findChild<QWidget *>(control);
+    QWidget *widget = ui::page(page)->findChild<QWidget *>(control);
     QVERIFY(widget);
     QAccessibleInterface *iface = accessible(widget);
     QVERIFY(iface && iface->isValid());
@@ -151,8 +140,8 @@ void AccessibilityTest::pageWindows()
 {
     QFETCH(QString, page);
     QFETCH(QString, caption);
-    QCOMPARE(this->page(page)->windowTitle(), caption);
-    QAccessibleInterface *iface = accessible(this->page(page));
+    QCOMPARE(ui::page(page)->windowTitle(), caption);
+    QAccessibleInterface *iface = accessible(ui::page(page));
     QCOMPARE(iface->role(), QAccessible::Window);
     QCOMPARE(iface->text(QAccessible::Name), caption);
 }

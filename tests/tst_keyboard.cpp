@@ -1,5 +1,6 @@
 // The pages with the keyboard alone: the first focus of each page, Tab and Shift+Tab along
 // the focus order, Enter on a focused button, and the farewell text's links from the keyboard.
+#include "components.h"
 #include "opener.h"
 #include "testmain.h"
 
@@ -51,7 +52,6 @@ private slots:
     void keyboardMenu();
 
 private:
-    static PageWindow *page(const QString &name);
     static void showActive(PageWindow *page);
     static QWidget *control(const QString &page, const QString &name);
     RichEdit *view() const { return frmTheEnd->findChild<RichEdit *>("JvRichEdit1"); }
@@ -77,17 +77,6 @@ void KeyboardTest::init()
         window->hide();
 }
 
-PageWindow *KeyboardTest::page(const QString &name)
-{
-    if (name == "address")
-        return frmMain;
-    if (name == "preview")
-        return frmPreview;
-    if (name == "scene")
-        return frm3D;
-    return frmTheEnd;
-}
-
 void KeyboardTest::showActive(PageWindow *page)
 {
     // The checks look at the page's own focus widget, the one that has the keyboard while
@@ -100,7 +89,7 @@ void KeyboardTest::showActive(PageWindow *page)
 
 QWidget *KeyboardTest::control(const QString &pageName, const QString &name)
 {
-    return page(pageName)->findChild<QWidget *>(name);
+    return ui::page(pageName)->findChild<QWidget *>(name);
 }
 
 void KeyboardTest::placeCaret(int line, QStringView text, qsizetype offset)
@@ -132,8 +121,8 @@ void KeyboardTest::firstFocus()
     QFETCH(bool, forwardEnabled);
     QFETCH(QString, focused);
     control(page, "btnNext")->setEnabled(forwardEnabled);
-    showActive(this->page(page));
-    QWidget *focus = this->page(page)->focusWidget();
+    showActive(ui::page(page));
+    QWidget *focus = ui::page(page)->focusWidget();
     QVERIFY(focus);
     QCOMPARE(focus->objectName(), focused);
     if (page == "address") {
@@ -158,10 +147,10 @@ void KeyboardTest::tabOrder()
 {
     QFETCH(QString, page);
     QFETCH(QStringList, order);
-    showActive(this->page(page));
+    showActive(ui::page(page));
     const auto focusedIs = [&](const QString &name) {
         QWidget *expected = control(page, name);
-        QWidget *focused = this->page(page)->focusWidget();
+        QWidget *focused = ui::page(page)->focusWidget();
         // The browser hands its focus to the page content inside it.
         return focused && (focused == expected || expected->isAncestorOf(focused));
     };
@@ -225,7 +214,7 @@ void KeyboardTest::enterPressesFocusedButton()
     QFETCH(bool, pressed);
     auto *target = qobject_cast<QAbstractButton *>(control(page, button));
     target->setEnabled(true);
-    showActive(this->page(page));
+    showActive(ui::page(page));
     target->setFocus(Qt::TabFocusReason);
     QSignalSpy clicks(target, &QAbstractButton::clicked);
     QTest::keyClick(target, Qt::Key(key), modifiers);

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/form_3d/form_3d.h"
+#include "pages/forms.h"
+#include "pages/preview/preview.h"
+#include "pages/theend/theend.h"
 #include "platform/browser.h"
 #include "platform/cardview.h"
 #include "platform/contentpanel.h"
@@ -23,6 +28,18 @@ template <class T> T *component(const QObject *page, const char *name)
     if (!found)
         qFatal("%s has no component %s", qPrintable(page->objectName()), name);
     return found;
+}
+
+// A page by its role: "address", "preview", "scene" or "farewell".
+inline PageWindow *page(const QString &name)
+{
+    if (name == QLatin1String("address"))
+        return frmMain;
+    if (name == QLatin1String("preview"))
+        return frmPreview;
+    if (name == QLatin1String("scene"))
+        return frm3D;
+    return frmTheEnd;
 }
 
 // The common frame.
