@@ -74,10 +74,27 @@ int Application::run()
         m_mainWindow->move(centredOnDesktop(m_mainWindow->outerSize()));
         m_mainWindow->show();
         // A window manager would activate the first window; without one nothing does, and
-        // typed text would go nowhere.
-        m_mainWindow->activateWindow();
+        // typed text would go nowhere. Qt forgets a request made before the window is mapped,
+        // and replaces the window once the browser's surface is set up, so it is asked again
+        // whenever the window is painted until it is active.
+        m_activating = m_mainWindow;
+        m_activating->installEventFilter(this);
+        m_activating->activateWindow();
     }
     return exec();
+}
+
+bool Application::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_activating) {
+        if (event->type() == QEvent::Paint && !m_activating->isActiveWindow()) {
+            m_activating->activateWindow();
+        } else if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide) {
+            m_activating->removeEventFilter(this);
+            m_activating = nullptr;
+        }
+    }
+    return QApplication::eventFilter(watched, event);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

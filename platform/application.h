@@ -46,9 +46,14 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showError(const QString &message);
 
     QString m_title;
     QPointer<PageWindow> m_mainWindow;
+    // The main window until it first becomes active.
+    QPointer<QWidget> m_activating;
 };

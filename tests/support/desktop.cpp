@@ -98,8 +98,8 @@ void VirtualDesktop::startX()
     m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString screen =
         QStringLiteral("%1x%2x24").arg(m_setup.screen.width()).arg(m_setup.screen.height());
-    m_server->start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", screen,
-                                             "-nolisten", "tcp", "-noreset"});
+    m_server->start(QStringLiteral("Xvfb"),
+                    {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
     if (!waitUntil([this] { return m_server->canReadLine(); }, 10000))
         return;
     m_display = QLatin1Char(':') + QString::fromLatin1(m_server->readLine()).trimmed();
@@ -295,12 +295,31 @@ void VirtualDesktop::click(const QString &id, QPoint point) const
                                     QString::number(point.y()), "click", "1"});
 }
 
-void VirtualDesktop::clickForward(const QString &id) const
+void VirtualDesktop::clickPanelButton(const QString &id, QPoint centre) const
 {
     // The bottom panel and the status bar keep their heights whatever height the frame
-    // leaves the client; the button stands at 616, 29 in the panel, 111 x 25.
-    const QRect client = clientGeometry(id);
-    click(id, QPoint(616 + 111 / 2, client.height() - 19 - 60 + 29 + 25 / 2));
+    // leaves the client; the buttons stand in the panel, laid out in logical pixels, and
+    // xdotool counts device pixels.
+    const qreal scale = m_setup.scale();
+    const int height = qRound(clientGeometry(id).height() / scale);
+    click(id, (QPointF(centre.x(), height - 19 - 60 + centre.y()) * scale).toPoint());
+}
+
+void VirtualDesktop::clickForward(const QString &id) const
+{
+    // The button stands at 616, 29 in the panel, 111 x 25.
+    clickPanelButton(id, QPoint(616 + 111 / 2, 29 + 25 / 2));
+}
+
+void VirtualDesktop::clickBack(const QString &id) const
+{
+    // The button stands at 7, 29 in the panel, 106 x 25.
+    clickPanelButton(id, QPoint(7 + 106 / 2, 29 + 25 / 2));
+}
+
+bool VirtualDesktop::isMapped(const QString &id) const
+{
+    return run(QStringLiteral("xwininfo"), {"-id", id}).contains(QLatin1String("IsViewable"));
 }
 
 void VirtualDesktop::typeAddress(const QString &id, const QUrl &address) const
