@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QtMath>
 
 class EndToEndTest : public QObject
 {
@@ -315,8 +316,17 @@ void EndToEndTest::desktops()
              qPrintable(text(outer)));
     const QPoint centred((setup.screen.width() - outerSize.width()) / 2,
                          (setup.screen.height() - outerSize.height()) / 2);
-    QVERIFY2(near(outer.topLeft(), centred, slack), qPrintable(text(outer)));
+    // Qt puts a window's frame at a whole logical pixel, and its device position comes from
+    // the frame's logical, rounded size: the centre can be a logical pixel off.
+    QVERIFY2(near(outer.topLeft(), centred, qCeil(scale)), qPrintable(text(outer)));
     const QRect client = m_desktop->clientGeometry(main);
+    // Every page opens exactly where the address page is; its size may be a device pixel
+    // off above scale 1, where a client size falls between two device pixels.
+    const auto inPlace = [&](const QString &id) {
+        const QRect r = m_desktop->clientGeometry(id);
+        return r.topLeft() == client.topLeft() &&
+               near(QPoint(r.width(), r.height()), QPoint(client.width(), client.height()), slack);
+    };
 
     if (framed) {
         m_desktop->typeAddress(main, m_server.url("/site"));
@@ -330,7 +340,8 @@ void EndToEndTest::desktops()
     QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(MainCaption); }, 30000));
     const QString preview = m_desktop->waitForWindow(PageCaption);
     QVERIFY(!preview.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->clientGeometry(preview), client, 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview),
+                              qPrintable(text(m_desktop->clientGeometry(preview))), 10000);
 
     // The preview shows the browser's area as the screen showed it, all four sides.
     const QRect area = browserArea(client.size(), scale);
@@ -346,7 +357,8 @@ void EndToEndTest::desktops()
     // the middle of any view.
     const QString scene = promote(preview);
     QVERIFY(!scene.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->clientGeometry(scene), client, 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(text(m_desktop->clientGeometry(scene))),
+                              10000);
     const qreal expectedShare = 247 / (area.height() / scale);
     qreal share = 0;
     QVERIFY2(QTest::qWaitFor(
@@ -363,11 +375,13 @@ void EndToEndTest::desktops()
     m_desktop->clickBack(scene);
     QVERIFY(QTest::qWaitFor(
         [&] { return m_desktop->isMapped(preview) && !m_desktop->isMapped(scene); }, 20000));
-    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->clientGeometry(preview), client, 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview),
+                              qPrintable(text(m_desktop->clientGeometry(preview))), 10000);
     m_desktop->clickBack(preview);
     QVERIFY(QTest::qWaitFor(
         [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(preview); }, 20000));
-    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->clientGeometry(main), client, 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(text(m_desktop->clientGeometry(main))),
+                              10000);
 
     m_desktop->closeWindow(MainCaption);
     QVERIFY(tornivo.finished(20000));

@@ -50,7 +50,7 @@ DesktopSetup DesktopSetup::named(const QString &name)
     } else if (name == QLatin1String("mixed-scales")) {
         setup.screen = {3840, 2048};
         setup.monitors = {QSize(1280, 1024)};
-        setup.screenScaleFactors = QStringLiteral("screen=2;monitor-2=1");
+        setup.screenScaleFactors = QStringLiteral("monitor-1=2;monitor-2=1");
     } else if (name == QLatin1String("thick-frame")) {
         setup.windowManager = QStringLiteral("icewm");
     } else if (name == QLatin1String("no-wm")) {
@@ -109,30 +109,37 @@ void VirtualDesktop::startX()
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
 
     if (!m_setup.monitors.isEmpty()) {
-        // Xvfb's one output becomes the first monitor, narrowed to leave room for the others;
-        // the others are RandR monitors of their own on the same screen, named monitor-2 on.
+        // RandR monitors on Xvfb's one output, which keeps the whole screen, so that the
+        // pointer reaches every monitor (it is kept within outputs): the first, primary,
+        // monitor-1 from the left edge, the others right of it, named monitor-2 on.
         int left = m_setup.screen.width();
         for (const QSize &monitor : m_setup.monitors)
             left -= monitor.width();
-        const QString mode = QStringLiteral("first");
-        const QString w = QString::number(left), h = QString::number(m_setup.screen.height());
-        run("xrandr", {"--newmode", mode, "0", w, w, w, w, h, h, h, h});
-        run("xrandr", {"--addmode", "screen", mode});
-        run("xrandr", {"--fb", QStringLiteral("%1x%2").arg(m_setup.screen.width()).arg(h),
-                       "--output", "screen", "--mode", mode});
+        const auto monitor = [](QSize size, int x) {
+            return QStringLiteral("%1/%2x%3/%4+%5+0")
+                .arg(size.width())
+                .arg(size.width() / 4)
+                .arg(size.height())
+                .arg(size.height() / 4)
+                .arg(x);
+        };
+        run("xrandr",
+            {"--setmonitor", "*monitor-1", monitor({left, m_setup.screen.height()}, 0), "screen"});
         int x = left;
         for (int i = 0; i < m_setup.monitors.size(); ++i) {
-            const QSize size = m_setup.monitors[i];
             run("xrandr", {"--setmonitor", QStringLiteral("monitor-%1").arg(i + 2),
-                           QStringLiteral("%1/%2x%3/%4+%5+0")
-                               .arg(size.width())
-                               .arg(size.width() / 4)
-                               .arg(size.height())
-                               .arg(size.height() / 4)
-                               .arg(x),
-                           "none"});
-            x += size.width();
+                           monitor(m_setup.monitors[i], x), "none"});
+            x += m_setup.monitors[i].width();
         }
+        // Only once the monitors are in place may the program start.
+        const int count = int(m_setup.monitors.size()) + 1;
+        if (!waitUntil(
+                [&] {
+                    return run("xrandr", {"--listmonitors"})
+                        .startsWith(QStringLiteral("Monitors: %1").arg(count));
+                },
+                10000))
+            return;
     }
 
     if (m_setup.windowManager.isEmpty()) {
