@@ -224,6 +224,11 @@ bool near(QPoint a, QPoint b, int slack)
     return qAbs(a.x() - b.x()) <= slack && qAbs(a.y() - b.y()) <= slack;
 }
 
+bool near(QSize a, QSize b, int slack)
+{
+    return near(QPoint(a.width(), a.height()), QPoint(b.width(), b.height()), slack);
+}
+
 QString text(QRect r)
 {
     return QStringLiteral("%1 x %2 at %3, %4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
@@ -309,11 +314,11 @@ void EndToEndTest::desktops()
     // without a window manager there is no frame, and the page is its client area alone.
     const bool framed = !setup.windowManager.isEmpty();
     const QSize outerSize = QSizeF(QSizeF(740, 550) * scale).toSize();
-    const QRect outer = m_desktop->outerGeometry(main);
     const QSize expectedSize = framed ? outerSize : QSizeF(QSizeF(734, 525) * scale).toSize();
-    QVERIFY2(near(QPoint(outer.width(), outer.height()),
-                  QPoint(expectedSize.width(), expectedSize.height()), slack),
-             qPrintable(text(outer)));
+    // The frame comes first, the size that fits it a moment later.
+    QTRY_VERIFY2_WITH_TIMEOUT(near(m_desktop->outerGeometry(main).size(), expectedSize, slack),
+                              qPrintable(text(m_desktop->outerGeometry(main))), 10000);
+    const QRect outer = m_desktop->outerGeometry(main);
     const QPoint centred((setup.screen.width() - outerSize.width()) / 2,
                          (setup.screen.height() - outerSize.height()) / 2);
     // Qt puts a window's frame at a whole logical pixel, and its device position comes from
@@ -324,8 +329,7 @@ void EndToEndTest::desktops()
     // off above scale 1, where a client size falls between two device pixels.
     const auto inPlace = [&](const QString &id) {
         const QRect r = m_desktop->clientGeometry(id);
-        return r.topLeft() == client.topLeft() &&
-               near(QPoint(r.width(), r.height()), QPoint(client.width(), client.height()), slack);
+        return r.topLeft() == client.topLeft() && near(r.size(), client.size(), slack);
     };
 
     if (framed) {
@@ -384,7 +388,10 @@ void EndToEndTest::desktops()
                               10000);
 
     m_desktop->closeWindow(MainCaption);
-    QVERIFY(tornivo.finished(20000));
+    const bool ended = tornivo.finished(20000);
+    if (!ended)
+        qWarning("%s", tornivo.process().readAll().constData());
+    QVERIFY(ended);
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), 10000);
