@@ -75,10 +75,11 @@ int Application::run()
         m_mainWindow->show();
         // A window manager would activate the first window; without one nothing does, and
         // typed text would go nowhere. Qt forgets a request made before the window is mapped,
-        // and replaces the window once the browser's surface is set up, so it is asked again
-        // whenever the window is painted until it is active.
+        // and replaces the native window once the browser's surface is set up, so the page
+        // asks when it is painted, until it is active, and again for a replaced window.
         m_activating = m_mainWindow;
         m_activating->installEventFilter(this);
+        m_activationPending = true;
         m_activating->activateWindow();
     }
     return exec();
@@ -87,11 +88,23 @@ int Application::run()
 bool Application::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_activating) {
-        if (event->type() == QEvent::Paint && !m_activating->isActiveWindow()) {
-            m_activating->activateWindow();
-        } else if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide) {
+        switch (event->type()) {
+        case QEvent::Paint:
+            if (m_activationPending && !m_activating->isActiveWindow())
+                m_activating->activateWindow();
+            break;
+        case QEvent::WindowActivate:
+            m_activationPending = false;
+            break;
+        case QEvent::WinIdChange:
+            m_activationPending = true;
+            break;
+        case QEvent::Hide: // the first hand-off: from here on the user has the say
             m_activating->removeEventFilter(this);
             m_activating = nullptr;
+            break;
+        default:
+            break;
         }
     }
     return QApplication::eventFilter(watched, event);

@@ -54,6 +54,7 @@ private:
 
     QString m_title;
     QPointer<PageWindow> m_mainWindow;
-    // The main window until it first becomes active.
+    // The main window until its first hand-off, and whether it still is to be activated.
     QPointer<QWidget> m_activating;
+    bool m_activationPending = false;
 };

@@ -307,8 +307,13 @@ void EndToEndTest::desktops()
     const int slack = scale == 1 ? 0 : 1;
 
     TornivoProcess tornivo(*m_desktop, m_environment);
-    const QString main = m_desktop->waitForWindow(MainCaption);
-    QVERIFY(!main.isEmpty());
+    // The address page is active at start, on every desktop: what the user types goes to it.
+    // (Qt replaces its first native window once the browser's surface is set up: the page is
+    // the window that stays.)
+    QString main;
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = m_desktop->waitForWindow(MainCaption)).isEmpty() &&
+                                 m_desktop->run("xdotool", {"getwindowfocus"}) == main,
+                             30000);
 
     // The address page, centred on the whole desktop at 740 x 550 scaled, its outer size;
     // without a window manager there is no frame, and the page is its client area alone.
@@ -335,9 +340,8 @@ void EndToEndTest::desktops()
     if (framed) {
         m_desktop->typeAddress(main, m_server.url("/site"));
     } else {
-        // Nothing else makes the page active: the program does, with the address box focused
+        // Nothing else made the page active: the program did, with the address box focused
         // and its text selected, so what the user types replaces it.
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->run("xdotool", {"getwindowfocus"}), main, 10000);
         m_desktop->run("xdotool", {"type", "--delay", "5", m_server.url("/site").toString()});
         m_desktop->run("xdotool", {"key", "Return"});
     }
@@ -387,10 +391,12 @@ void EndToEndTest::desktops()
     QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(text(m_desktop->clientGeometry(main))),
                               10000);
 
-    m_desktop->closeWindow(MainCaption);
+    QVERIFY(m_desktop->closeWindow(MainCaption));
     const bool ended = tornivo.finished(20000);
     if (!ended)
-        qWarning("%s", tornivo.process().readAll().constData());
+        qWarning("%s\nThe address page %s; windows: %s", tornivo.process().readAll().constData(),
+                 qPrintable(main),
+                 qPrintable(m_desktop->run("xdotool", {"search", "--name", "tornivo"})));
     QVERIFY(ended);
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);

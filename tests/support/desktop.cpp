@@ -237,20 +237,20 @@ bool VirtualDesktop::isWindowVisible(const QString &title) const
                 .isEmpty();
 }
 
-void VirtualDesktop::closeWindow(const QString &title) const
+bool VirtualDesktop::closeWindow(const QString &title) const
 {
     const QString id = waitForWindow(title, 5000);
     if (id.isEmpty())
-        return;
+        return false;
     if (!m_setup.windowManager.isEmpty()) {
         run(QStringLiteral("wmctrl"), {"-i", "-c", id});
-        return;
+        return true;
     }
     // No window manager to ask: send the window the request its close box would.
     xcb_connection_t *connection = xcb_connect(qPrintable(m_display), nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        return;
+        return false;
     }
     const auto atom = [connection](const char *name) {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
@@ -270,6 +270,7 @@ void VirtualDesktop::closeWindow(const QString &title) const
                    reinterpret_cast<const char *>(&event));
     xcb_flush(connection);
     xcb_disconnect(connection);
+    return true;
 }
 
 QRect VirtualDesktop::clientGeometry(const QString &id) const

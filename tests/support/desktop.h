@@ -58,8 +58,9 @@ public:
     // Waits for a window whose title is exactly `title`; returns its id or an empty string.
     QString waitForWindow(const QString &title, int timeoutMs = 30000) const;
     bool isWindowVisible(const QString &title) const;
-    // Asks the window manager to close the window, as its close box does.
-    void closeWindow(const QString &title) const;
+    // Asks the window manager to close the window, as its close box does; false when there
+    // was no such window to ask for.
+    bool closeWindow(const QString &title) const;
     // A window's client area on the screen, and its outer rectangle: the client area and
     // the frame around it.
     QRect clientGeometry(const QString &id) const;
