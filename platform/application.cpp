@@ -85,11 +85,41 @@ int Application::run()
         m_mainWindow->move(centredOnDesktop(m_mainWindow->outerSize()));
         m_mainWindow->show();
         // A window manager would activate the first window; without one nothing does, and
-        // typed text would go nowhere.
-        m_mainWindow->activateWindow();
+        // typed text would go nowhere. Qt forgets a request made before the window is mapped,
+        // and replaces the native window once the browser's surface is set up, so the page
+        // asks when it is painted, until it is active, and again for a replaced window.
+        m_activating = m_mainWindow;
+        m_activating->installEventFilter(this);
+        m_activationPending = true;
+        m_activating->activateWindow();
         noteStartupPhase("first page shown");
     }
     return exec();
+}
+
+bool Application::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_activating) {
+        switch (event->type()) {
+        case QEvent::Paint:
+            if (m_activationPending && !m_activating->isActiveWindow())
+                m_activating->activateWindow();
+            break;
+        case QEvent::WindowActivate:
+            m_activationPending = false;
+            break;
+        case QEvent::WinIdChange:
+            m_activationPending = true;
+            break;
+        case QEvent::Hide: // the first hand-off: from here on the user has the say
+            m_activating->removeEventFilter(this);
+            m_activating = nullptr;
+            break;
+        default:
+            break;
+        }
+    }
+    return QApplication::eventFilter(watched, event);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

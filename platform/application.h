@@ -47,9 +47,15 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showError(const QString &message);
 
     QString m_title;
     QPointer<PageWindow> m_mainWindow;
+    // The main window until its first hand-off, and whether it still is to be activated.
+    QPointer<QWidget> m_activating;
+    bool m_activationPending = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/cardrenderer.h"
 
 #include <QExposeEvent>
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -41,10 +42,23 @@ CardView::CardView(QWidget *parent) : QWidget(parent)
     installAccessibleInterfaces();
     m_surface = new Surface([this] {
         const bool exposed = isExposed();
+        if (exposed)
+            m_exposureWatch->stop();
         if (exposed != m_exposed) {
             m_exposed = exposed;
             emit exposedChanged(exposed);
         }
+    });
+    // Some window systems never report a child OpenGL window as exposed (weston's headless
+    // back-end): the card is then never drawn, and the log says why.
+    m_exposureWatch = new QTimer(this);
+    m_exposureWatch->setSingleShot(true);
+    m_exposureWatch->setInterval(ExposureWaitMs);
+    connect(m_exposureWatch, &QTimer::timeout, this, [this] {
+        if (isVisible() && !isExposed())
+            qWarning("The card is not drawn: the window system (%s) has not exposed its OpenGL "
+                     "window %d ms after it was shown",
+                     qPrintable(QGuiApplication::platformName()), ExposureWaitMs);
     });
     QWidget *container = QWidget::createWindowContainer(m_surface, this);
     container->setFocusPolicy(Qt::NoFocus);
@@ -59,6 +73,19 @@ CardView::CardView(QWidget *parent) : QWidget(parent)
     // the program starts, where they would hold up the first page, but soon after, long before
     // the card can be needed.
     QTimer::singleShot(PrepareDelayMs, this, &CardView::warmUp);
+}
+
+void CardView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!isExposed())
+        m_exposureWatch->start();
+}
+
+void CardView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_exposureWatch->stop();
 }
 
 bool CardView::prepareRenderer()

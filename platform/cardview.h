@@ -10,6 +10,7 @@
 
 class CardRenderer;
 class QOpenGLContext;
+class QTimer;
 
 // The 3D view of the card. It draws straight into a native OpenGL window of its own when told
 // to, not through the widget compositor or Qt's update timer, so frames come as fast as the
@@ -40,10 +41,16 @@ signals:
     void exposedChanged(bool exposed);
     void frameSwapped();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     class Surface;
 
     static constexpr int PrepareDelayMs = 1000;
+    // How long a shown view waits for its window to be exposed before it says it is not.
+    static constexpr int ExposureWaitMs = 5000;
 
     bool prepareRenderer();
     void warmUp();
@@ -56,4 +63,5 @@ private:
     QList<const ScenePlane *> m_planes;
     const SceneCamera *m_camera = nullptr;
     bool m_exposed = false;
+    QTimer *m_exposureWatch = nullptr;
 };

@@ -11,15 +11,19 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QtMath>
 
 class EndToEndTest : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void wholeRun();
     void closingAnyPageEndsTheProgram_data();
     void closingAnyPageEndsTheProgram();
+    void desktops_data();
+    void desktops();
 
 private:
     // Each step waits for its page and returns its window id.
@@ -40,8 +44,6 @@ static const QString PageCaption = QStringLiteral("Раскрутка сайта
 static const QString FarewellCaption = QStringLiteral("Раскрутка завершена успешно");
 void EndToEndTest::initTestCase()
 {
-    m_desktop = std::make_unique<VirtualDesktop>();
-    QVERIFY(m_desktop->isReady());
     m_server.serve("/site", TestServer::framedPage("#2050a0", "#e02020"));
 
     // A stand-in for xdg-open that writes down what it was asked to open.
@@ -55,6 +57,19 @@ void EndToEndTest::initTestCase()
     m_environment.insert("TORNIVO_OPENED", m_bin.filePath("opened.txt"));
     m_environment.insert("BROWSER", "");
     m_environment.insert("DEFAULT_BROWSER", "");
+}
+
+void EndToEndTest::init()
+{
+    // A desktop of its own for each desktop row; the plain one for the rest.
+    const DesktopSetup setup = QByteArray(QTest::currentTestFunction()) == "desktops"
+                                   ? DesktopSetup::named(QString::fromUtf8(QTest::currentDataTag()))
+                                   : DesktopSetup();
+    if (!m_desktop || m_desktop->setup().name != setup.name) {
+        m_desktop.reset();
+        m_desktop = std::make_unique<VirtualDesktop>(setup);
+    }
+    QVERIFY(m_desktop->isReady());
 }
 
 QStringList EndToEndTest::opened() const
@@ -195,6 +210,198 @@ void EndToEndTest::closingAnyPageEndsTheProgram()
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), 10000);
+}
+
+namespace {
+
+bool isWhite(QRgb pixel)
+{
+    return qRed(pixel) > 250 && qGreen(pixel) > 250 && qBlue(pixel) > 250;
+}
+
+bool near(QPoint a, QPoint b, int slack)
+{
+    return qAbs(a.x() - b.x()) <= slack && qAbs(a.y() - b.y()) <= slack;
+}
+
+bool near(QSize a, QSize b, int slack)
+{
+    return near(QPoint(a.width(), a.height()), QPoint(b.width(), b.height()), slack);
+}
+
+QString text(QRect r)
+{
+    return QStringLiteral("%1 x %2 at %3, %4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+// The browser's area in a page's client area, in device pixels: the client less the bottom
+// panel (60) and the status bar (19), inside the content panel's 7-pixel border.
+QRect browserArea(QSize client, qreal scale)
+{
+    const QSizeF logical = QSizeF(client) / scale;
+    const QRectF area(7, 7, logical.width() - 14, logical.height() - 60 - 19 - 14);
+    return QRectF(area.topLeft() * scale, area.size() * scale).toRect();
+}
+
+// Empty when the shot shows the bordered page whole over the browser's area: its red border's
+// four sides at the area's edges, blue inside.
+QString framedPageMismatch(const QImage &shot, QRect area, int border, int slack)
+{
+    const QRgb red = qRgb(0xe0, 0x20, 0x20), blue = qRgb(0x20, 0x50, 0xa0);
+    const auto at = [&shot](int x, int y) { return shot.pixel(x, y) | 0xff000000; };
+    QRect bordered;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (at(x, y) == red)
+                bordered |= QRect(x, y, 1, 1);
+    if (!near(bordered.topLeft(), area.topLeft(), slack) ||
+        !near(bordered.bottomRight(), area.bottomRight(), slack))
+        return QStringLiteral("the border spans %1 instead of %2").arg(text(bordered), text(area));
+    const QPoint centre = bordered.center();
+    const int inside = border + slack + 1;
+    const QList<QPoint> sides = {{bordered.left(), centre.y()},
+                                 {bordered.right(), centre.y()},
+                                 {centre.x(), bordered.top()},
+                                 {centre.x(), bordered.bottom()}};
+    const QList<QPoint> inner = {{bordered.left() + inside, centre.y()},
+                                 {bordered.right() - inside, centre.y()},
+                                 {centre.x(), bordered.top() + inside},
+                                 {centre.x(), bordered.bottom() - inside},
+                                 centre};
+    for (const QPoint &p : sides)
+        if (at(p.x(), p.y()) != red)
+            return QStringLiteral("no border at %1, %2").arg(p.x()).arg(p.y());
+    for (const QPoint &p : inner)
+        if (at(p.x(), p.y()) != blue)
+            return QStringLiteral("not the inside at %1, %2").arg(p.x()).arg(p.y());
+    return {};
+}
+
+// The card's height on the axis it turns about, as a share of the view's height. The card
+// turns from the moment it is shown; on that axis its height stays whatever the angle.
+qreal cardShareOnAxis(const QImage &shot, QRect view)
+{
+    int height = 0;
+    const int x = view.center().x();
+    for (int y = view.top(); y <= view.bottom(); ++y)
+        height += isWhite(shot.pixel(x, y)) ? 0 : 1;
+    return qreal(height) / view.height();
+}
+
+} // namespace
+
+void EndToEndTest::desktops_data()
+{
+    QTest::addColumn<QString>("desktop");
+    for (const QString &name : DesktopSetup::names())
+        if (!DesktopSetup::named(name).isWayland()) // xdotool cannot drive a Wayland desktop
+            QTest::newRow(qPrintable(name)) << name;
+}
+
+void EndToEndTest::desktops()
+{
+    const DesktopSetup &setup = m_desktop->setup();
+    const qreal scale = setup.scale();
+    // Qt places and sizes windows in whole logical pixels: above scale 1 an edge may be a
+    // device pixel off.
+    const int slack = scale == 1 ? 0 : 1;
+
+    TornivoProcess tornivo(*m_desktop, m_environment);
+    // The address page is active at start, on every desktop: what the user types goes to it.
+    // (Qt replaces its first native window once the browser's surface is set up: the page is
+    // the window that stays.)
+    QString main;
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = m_desktop->waitForWindow(MainCaption)).isEmpty() &&
+                                 m_desktop->run("xdotool", {"getwindowfocus"}) == main,
+                             30000);
+
+    // The address page, centred on the whole desktop at 740 x 550 scaled, its outer size;
+    // without a window manager there is no frame, and the page is its client area alone.
+    const bool framed = !setup.windowManager.isEmpty();
+    const QSize outerSize = QSizeF(QSizeF(740, 550) * scale).toSize();
+    const QSize expectedSize = framed ? outerSize : QSizeF(QSizeF(734, 525) * scale).toSize();
+    // The frame comes first, the size that fits it a moment later.
+    QTRY_VERIFY2_WITH_TIMEOUT(near(m_desktop->outerGeometry(main).size(), expectedSize, slack),
+                              qPrintable(text(m_desktop->outerGeometry(main))), 10000);
+    const QRect outer = m_desktop->outerGeometry(main);
+    const QPoint centred((setup.screen.width() - outerSize.width()) / 2,
+                         (setup.screen.height() - outerSize.height()) / 2);
+    // Qt puts a window's frame at a whole logical pixel, and its device position comes from
+    // the frame's logical, rounded size: the centre can be a logical pixel off.
+    QVERIFY2(near(outer.topLeft(), centred, qCeil(scale)), qPrintable(text(outer)));
+    const QRect client = m_desktop->clientGeometry(main);
+    // Every page opens exactly where the address page is; its size may be a device pixel
+    // off above scale 1, where a client size falls between two device pixels.
+    const auto inPlace = [&](const QString &id) {
+        const QRect r = m_desktop->clientGeometry(id);
+        return r.topLeft() == client.topLeft() && near(r.size(), client.size(), slack);
+    };
+
+    if (framed) {
+        m_desktop->typeAddress(main, m_server.url("/site"));
+    } else {
+        // Nothing else made the page active: the program did, with the address box focused
+        // and its text selected, so what the user types replaces it.
+        m_desktop->run("xdotool", {"type", "--delay", "5", m_server.url("/site").toString()});
+        m_desktop->run("xdotool", {"key", "Return"});
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(MainCaption); }, 30000));
+    const QString preview = m_desktop->waitForWindow(PageCaption);
+    QVERIFY(!preview.isEmpty());
+    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview),
+                              qPrintable(text(m_desktop->clientGeometry(preview))), 10000);
+
+    // The preview shows the browser's area as the screen showed it, all four sides.
+    const QRect area = browserArea(client.size(), scale);
+    const int border = qRound(4 * scale);
+    QString mismatch;
+    const auto previewMismatch = [&] {
+        return mismatch = framedPageMismatch(m_desktop->screenshot(preview), area, border, slack);
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return previewMismatch().isEmpty(); }, 10000),
+             qPrintable(mismatch));
+
+    // The card covers as much of its view as at scale 1, where it stands 247 pixels high in
+    // the middle of any view.
+    const QString scene = promote(preview);
+    QVERIFY(!scene.isEmpty());
+    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(text(m_desktop->clientGeometry(scene))),
+                              10000);
+    const qreal expectedShare = 247 / (area.height() / scale);
+    qreal share = 0;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     share = cardShareOnAxis(m_desktop->screenshot(scene), area);
+                     return qAbs(share / expectedShare - 1) <= 0.02;
+                 },
+                 15000),
+             qPrintable(QStringLiteral("%1 % of the view's height instead of %2 %")
+                            .arg(share * 100)
+                            .arg(expectedShare * 100)));
+
+    // Back twice, each page where the last one was.
+    m_desktop->clickBack(scene);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return m_desktop->isMapped(preview) && !m_desktop->isMapped(scene); }, 20000));
+    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview),
+                              qPrintable(text(m_desktop->clientGeometry(preview))), 10000);
+    m_desktop->clickBack(preview);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(preview); }, 20000));
+    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(text(m_desktop->clientGeometry(main))),
+                              10000);
+
+    QVERIFY(m_desktop->closeWindow(MainCaption));
+    const bool ended = tornivo.finished(20000);
+    if (!ended)
+        qWarning("%s\nThe address page %s; windows: %s", tornivo.process().readAll().constData(),
+                 qPrintable(main),
+                 qPrintable(m_desktop->run("xdotool", {"search", "--name", "tornivo"})));
+    QVERIFY(ended);
+    QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tornivo.process().exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), 10000);
+    QCOMPARE(tornivo.writtenFiles(), QStringList());
 }
 
 TORNIVO_TEST_MAIN(EndToEndTest)

@@ -50,7 +50,7 @@ DesktopSetup DesktopSetup::named(const QString &name)
     } else if (name == QLatin1String("mixed-scales")) {
         setup.screen = {3840, 2048};
         setup.monitors = {QSize(1280, 1024)};
-        setup.screenScaleFactors = QStringLiteral("screen=2;monitor-2=1");
+        setup.screenScaleFactors = QStringLiteral("monitor-1=2;monitor-2=1");
     } else if (name == QLatin1String("thick-frame")) {
         setup.windowManager = QStringLiteral("icewm");
     } else if (name == QLatin1String("no-wm")) {
@@ -98,8 +98,8 @@ void VirtualDesktop::startX()
     m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString screen =
         QStringLiteral("%1x%2x24").arg(m_setup.screen.width()).arg(m_setup.screen.height());
-    m_server->start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", screen,
-                                             "-nolisten", "tcp", "-noreset"});
+    m_server->start(QStringLiteral("Xvfb"),
+                    {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
     if (!waitUntil([this] { return m_server->canReadLine(); }, 10000))
         return;
     m_display = QLatin1Char(':') + QString::fromLatin1(m_server->readLine()).trimmed();
@@ -109,30 +109,37 @@ void VirtualDesktop::startX()
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
 
     if (!m_setup.monitors.isEmpty()) {
-        // Xvfb's one output becomes the first monitor, narrowed to leave room for the others;
-        // the others are RandR monitors of their own on the same screen, named monitor-2 on.
+        // RandR monitors on Xvfb's one output, which keeps the whole screen, so that the
+        // pointer reaches every monitor (it is kept within outputs): the first, primary,
+        // monitor-1 from the left edge, the others right of it, named monitor-2 on.
         int left = m_setup.screen.width();
         for (const QSize &monitor : m_setup.monitors)
             left -= monitor.width();
-        const QString mode = QStringLiteral("first");
-        const QString w = QString::number(left), h = QString::number(m_setup.screen.height());
-        run("xrandr", {"--newmode", mode, "0", w, w, w, w, h, h, h, h});
-        run("xrandr", {"--addmode", "screen", mode});
-        run("xrandr", {"--fb", QStringLiteral("%1x%2").arg(m_setup.screen.width()).arg(h),
-                       "--output", "screen", "--mode", mode});
+        const auto monitor = [](QSize size, int x) {
+            return QStringLiteral("%1/%2x%3/%4+%5+0")
+                .arg(size.width())
+                .arg(size.width() / 4)
+                .arg(size.height())
+                .arg(size.height() / 4)
+                .arg(x);
+        };
+        run("xrandr",
+            {"--setmonitor", "*monitor-1", monitor({left, m_setup.screen.height()}, 0), "screen"});
         int x = left;
         for (int i = 0; i < m_setup.monitors.size(); ++i) {
-            const QSize size = m_setup.monitors[i];
             run("xrandr", {"--setmonitor", QStringLiteral("monitor-%1").arg(i + 2),
-                           QStringLiteral("%1/%2x%3/%4+%5+0")
-                               .arg(size.width())
-                               .arg(size.width() / 4)
-                               .arg(size.height())
-                               .arg(size.height() / 4)
-                               .arg(x),
-                           "none"});
-            x += size.width();
+                           monitor(m_setup.monitors[i], x), "none"});
+            x += m_setup.monitors[i].width();
         }
+        // Only once the monitors are in place may the program start.
+        const int count = int(m_setup.monitors.size()) + 1;
+        if (!waitUntil(
+                [&] {
+                    return run("xrandr", {"--listmonitors"})
+                        .startsWith(QStringLiteral("Monitors: %1").arg(count));
+                },
+                10000))
+            return;
     }
 
     if (m_setup.windowManager.isEmpty()) {
@@ -230,20 +237,20 @@ bool VirtualDesktop::isWindowVisible(const QString &title) const
                 .isEmpty();
 }
 
-void VirtualDesktop::closeWindow(const QString &title) const
+bool VirtualDesktop::closeWindow(const QString &title) const
 {
     const QString id = waitForWindow(title, 5000);
     if (id.isEmpty())
-        return;
+        return false;
     if (!m_setup.windowManager.isEmpty()) {
         run(QStringLiteral("wmctrl"), {"-i", "-c", id});
-        return;
+        return true;
     }
     // No window manager to ask: send the window the request its close box would.
     xcb_connection_t *connection = xcb_connect(qPrintable(m_display), nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        return;
+        return false;
     }
     const auto atom = [connection](const char *name) {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
@@ -263,6 +270,7 @@ void VirtualDesktop::closeWindow(const QString &title) const
                    reinterpret_cast<const char *>(&event));
     xcb_flush(connection);
     xcb_disconnect(connection);
+    return true;
 }
 
 QRect VirtualDesktop::clientGeometry(const QString &id) const
@@ -295,12 +303,31 @@ void VirtualDesktop::click(const QString &id, QPoint point) const
                                     QString::number(point.y()), "click", "1"});
 }
 
-void VirtualDesktop::clickForward(const QString &id) const
+void VirtualDesktop::clickPanelButton(const QString &id, QPoint centre) const
 {
     // The bottom panel and the status bar keep their heights whatever height the frame
-    // leaves the client; the button stands at 616, 29 in the panel, 111 x 25.
-    const QRect client = clientGeometry(id);
-    click(id, QPoint(616 + 111 / 2, client.height() - 19 - 60 + 29 + 25 / 2));
+    // leaves the client; the buttons stand in the panel, laid out in logical pixels, and
+    // xdotool counts device pixels.
+    const qreal scale = m_setup.scale();
+    const int height = qRound(clientGeometry(id).height() / scale);
+    click(id, (QPointF(centre.x(), height - 19 - 60 + centre.y()) * scale).toPoint());
+}
+
+void VirtualDesktop::clickForward(const QString &id) const
+{
+    // The button stands at 616, 29 in the panel, 111 x 25.
+    clickPanelButton(id, QPoint(616 + 111 / 2, 29 + 25 / 2));
+}
+
+void VirtualDesktop::clickBack(const QString &id) const
+{
+    // The button stands at 7, 29 in the panel, 106 x 25.
+    clickPanelButton(id, QPoint(7 + 106 / 2, 29 + 25 / 2));
+}
+
+bool VirtualDesktop::isMapped(const QString &id) const
+{
+    return run(QStringLiteral("xwininfo"), {"-id", id}).contains(QLatin1String("IsViewable"));
 }
 
 void VirtualDesktop::typeAddress(const QString &id, const QUrl &address) const

@@ -58,8 +58,9 @@ public:
     // Waits for a window whose title is exactly `title`; returns its id or an empty string.
     QString waitForWindow(const QString &title, int timeoutMs = 30000) const;
     bool isWindowVisible(const QString &title) const;
-    // Asks the window manager to close the window, as its close box does.
-    void closeWindow(const QString &title) const;
+    // Asks the window manager to close the window, as its close box does; false when there
+    // was no such window to ask for.
+    bool closeWindow(const QString &title) const;
     // A window's client area on the screen, and its outer rectangle: the client area and
     // the frame around it.
     QRect clientGeometry(const QString &id) const;
@@ -68,6 +69,10 @@ public:
     void click(const QString &id, QPoint point) const;
     // A click on a page's forward button (Continue, Promote, Finish or Exit).
     void clickForward(const QString &id) const;
+    // A click on a page's Back button.
+    void clickBack(const QString &id) const;
+    // Whether a window is shown (mapped and viewable).
+    bool isMapped(const QString &id) const;
     // Types an address into the address page over what its box holds and presses Enter.
     void typeAddress(const QString &id, const QUrl &address) const;
     // What the screen shows of a window's client area.
@@ -79,6 +84,8 @@ private:
     void startX();
     void startWayland();
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs) const;
+    // A click on a button of a page's bottom panel, at its centre in the panel's logical pixels.
+    void clickPanelButton(const QString &id, QPoint centre) const;
 
     DesktopSetup m_setup;
     bool m_ready = false;
