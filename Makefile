@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The README's commands; each is a thin wrapper over scripts/.
 .PHONY: run test test-asan fuzz build bench package clean
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference for tornivo's start-up and memory: a bare program that only shows an
 // embedded browser in a window of the same size, with the same process settings, and loads
 // the address it is given.

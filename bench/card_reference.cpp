@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The card's frame drawn with nothing but Xlib, GLX and fixed-function OpenGL, as fast as the
 // machine allows: the benchmark's independent limit for the scene page's frame rate.
 //

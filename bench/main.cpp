@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the program's figures as one table: figure | value | reference | ratio or target |
 // meets?. Each row is one measurement of its own; add rows in main().
 #include "platform/application.h"
@@ -13,6 +14,7 @@
 #include "platform/cardview.h"
 #include "platform/screencopy.h"
 #include "processes.h"
+#include "sites.h"
 #include "recovery.h"
 #include "testserver.h"
 
@@ -420,9 +422,6 @@ Row edgeOnDrawTime()
 
 // The whole program's figures, measured on tornivo as a process on a desktop of its own
 // driven from outside like a user would, against a bare program that only shows a browser.
-const QString MainCaption = QStringLiteral("Раскрутка сайта tornivo v1.04");
-const QString PageCaption = QStringLiteral("Раскрутка сайта");
-const QString FarewellCaption = QStringLiteral("Раскрутка завершена успешно");
 const QString SiteTitle = QStringLiteral("moving");
 
 // A site that never stops moving: a CSS animation that runs forever.
@@ -478,34 +477,34 @@ WholeRun wholeRun(const VirtualDesktop &desktop, const QUrl &site, bool toTheEnd
     WholeRun result;
     TornivoProcess tornivo(desktop);
     const qint64 pid = tornivo.process().processId();
-    const QString main = desktop.waitForWindow(MainCaption);
+    const QString main = desktop.waitForWindow(Caption::Main);
     if (main.isEmpty())
         return result;
     desktop.typeAddress(main, site);
     // The benchmark's own server answers only while its event loop runs.
-    waitFor([&] { return !desktop.isWindowVisible(MainCaption); }, 30000);
-    QString preview = desktop.waitForWindow(PageCaption);
+    waitFor([&] { return !desktop.isWindowVisible(Caption::Main); }, 30000);
+    QString preview = desktop.waitForWindow(Caption::Page);
     if (preview.isEmpty())
         return result;
     clickBack(desktop, preview); // the address page again, showing the site
-    if (!waitFor([&] { return desktop.isWindowVisible(MainCaption); }, 10000))
+    if (!waitFor([&] { return desktop.isWindowVisible(Caption::Main); }, 10000))
         return result;
     result.share = movingShare(tornivo, pid);
     if (!toTheEnd)
         return result;
 
     desktop.typeAddress(main, site);
-    waitFor([&] { return !desktop.isWindowVisible(MainCaption); }, 30000);
-    preview = desktop.waitForWindow(PageCaption);
+    waitFor([&] { return !desktop.isWindowVisible(Caption::Main); }, 30000);
+    preview = desktop.waitForWindow(Caption::Page);
     desktop.clickForward(preview); // Promote
     runEventLoop(19000);           // Finish is available from 18 seconds on
     QString farewell;
     waitFor(
         [&] {
-            const QString scene = desktop.waitForWindow(PageCaption, 1000);
+            const QString scene = desktop.waitForWindow(Caption::Page, 1000);
             if (!scene.isEmpty())
                 desktop.clickForward(scene); // Finish
-            farewell = desktop.waitForWindow(FarewellCaption, 500);
+            farewell = desktop.waitForWindow(Caption::Farewell, 500);
             return !farewell.isEmpty();
         },
         20000);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "recovery.h"
 
 #include "pages/forms.h"
@@ -5,6 +6,7 @@
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/preview/preview.h"
 #include "processes.h"
+#include "sites.h"
 #include "testserver.h"
 
 #include <QCoreApplication>
@@ -58,7 +60,7 @@ std::vector<RecoveryRow> recoveryRows()
 {
     TestServer server;
     server.serve(QStringLiteral("/hangs"), "<script>while (true) {}</script>");
-    server.serve(QStringLiteral("/site"), TestServer::framedPage("#2050a0", "#e02020"));
+    server.serve(QStringLiteral("/site"), Site::framed());
     pageHandOff(frmPreview, frmMain);
     waitFor([] { return frmMain->isVisible(); }, 5000);
     frmMain->findChild<QPushButton *>(QStringLiteral("btnNext"))->setEnabled(true);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The address rule on any text: it never fails, and it agrees with the rule written the slow
 // way (the whole text turned into code points), also for broken UTF-16.
 #include "pages/SDIMAIN/addressrule.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pages/forms.h"
 
 #include "platform/startupphases.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The four page windows, created hidden at start-up and alive until the program ends.

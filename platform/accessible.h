@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What assistive tools are told about the platform's own views: the picture view is a

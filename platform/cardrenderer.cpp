@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/cardrenderer.h"
 
 #include <QOpenGLTexture>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/cardview.h"
 
 #include "platform/accessible.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/framedriver.h"
 
 #include "platform/cardview.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linkfinder.h"
 
 #include <QLatin1StringView>

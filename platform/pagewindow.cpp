@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pagewindow.h"
 
 #include "platform/application.h"

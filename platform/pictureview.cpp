@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pictureview.h"
 
 #include "platform/accessible.h"

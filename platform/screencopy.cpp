@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/screencopy.h"
 
 #include "platform/failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/shellopen.h"
 
 #include <QProcess>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/startupphases.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make bench: installs what is missing, builds in Release and prints the benchmark figures,
 # on a virtual display when there is no display.
 set -euo pipefail

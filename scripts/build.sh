@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Configures and builds tornivo into build/<type> (Release unless told otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."

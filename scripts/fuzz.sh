@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make fuzz: builds the libFuzzer targets with clang into build/fuzz and runs each for the given
 # number of seconds (60 unless told), starting from the seed corpus under fuzz/corpus/.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make run: installs what is missing, builds in Release and starts tornivo.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages tornivo needs: "run" for building and running it, "package" adds
 # what building and checking its Debian package uses, "test" adds what the tests and the
 # benchmarks use, the package's checks included. Does nothing when all are present.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make test-asan: builds into build/asan with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs the tests that never start the browser engine: ASan stops inside Qt WebEngine's Chromium.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make test: installs what is missing, builds, and runs the tests side by side, each on a virtual
 # display of its own.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command on a fresh virtual X display (24-bit, 1280 x 1024) and stops the display after
 # it. The server picks a free display number itself, so that many can start at once.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a screen reader is told: a Russian name, a description and a fitting role for every
 // control, page windows as windows named by their captions, and the farewell text's links as
 // links that can be listed and followed.

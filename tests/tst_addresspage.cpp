@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The address page: the address rule as the user meets it, Continue's life through a load,
 // the progress text, and a real load from the tests' own server.
 #include "pages/forms.h"

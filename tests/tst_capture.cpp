@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The capture: one second after the document is complete, the screen under the browser is
 // copied into the preview page's picture and the preview page takes the address page's place.
 #include "pages/forms.h"

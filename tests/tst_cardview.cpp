@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The card's filtering follows the renderer: anisotropy where a hardware renderer offers it,
 // none on a software renderer, where it would stall nearly edge-on frames.
 #include "support/testmain.h"

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // A whole run as a user meets it: the real program on a desktop with a window manager,
 // driven from outside by mouse and keyboard, a page served on this machine, and the links
 // opened through a recording stand-in for the system's default handler.
 #include "desktop.h"
 #include "pages/theend/theend.h"
 #include "testmain.h"
+#include "sites.h"
 #include "testserver.h"
 
 #include "components.h"
@@ -39,12 +41,9 @@ private:
     QProcessEnvironment m_environment;
 };
 
-static const QString MainCaption = QStringLiteral("Раскрутка сайта tornivo v1.04");
-static const QString PageCaption = QStringLiteral("Раскрутка сайта");
-static const QString FarewellCaption = QStringLiteral("Раскрутка завершена успешно");
 void EndToEndTest::initTestCase()
 {
-    m_server.serve("/site", TestServer::framedPage("#2050a0", "#e02020"));
+    m_server.serve("/site", Site::framed());
 
     // A stand-in for xdg-open that writes down what it was asked to open.
     const QString recorder = m_bin.filePath("xdg-open");
@@ -96,15 +95,15 @@ QPoint EndToEndTest::firstPartnerLink()
 
 QString EndToEndTest::startAndLoad(TornivoProcess &tornivo)
 {
-    const QString main = m_desktop->waitForWindow(MainCaption);
+    const QString main = m_desktop->waitForWindow(Caption::Main);
     if (main.isEmpty()) {
         qWarning("%s", tornivo.process().readAll().constData());
         return {};
     }
     m_desktop->typeAddress(main, m_server.url("/site"));
-    if (!QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(MainCaption); }, 30000))
+    if (!QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 30000))
         return {};
-    return m_desktop->waitForWindow(PageCaption);
+    return m_desktop->waitForWindow(Caption::Page);
 }
 
 QString EndToEndTest::promote(const QString &preview)
@@ -113,7 +112,7 @@ QString EndToEndTest::promote(const QString &preview)
     QString scene;
     const bool shown = QTest::qWaitFor(
         [&] {
-            scene = m_desktop->waitForWindow(PageCaption, 1000);
+            scene = m_desktop->waitForWindow(Caption::Page, 1000);
             return !scene.isEmpty() && scene != preview;
         },
         20000);
@@ -128,7 +127,7 @@ QString EndToEndTest::finish(const QString &scene)
     const bool shown = QTest::qWaitFor(
         [&] {
             m_desktop->clickForward(scene);
-            farewell = m_desktop->waitForWindow(FarewellCaption, 1000);
+            farewell = m_desktop->waitForWindow(Caption::Farewell, 1000);
             return !farewell.isEmpty();
         },
         30000);
@@ -141,7 +140,7 @@ void EndToEndTest::wholeRun()
     QVERIFY(!partnerLink.isNull());
 
     TornivoProcess tornivo(*m_desktop, m_environment);
-    const QString main = m_desktop->waitForWindow(MainCaption);
+    const QString main = m_desktop->waitForWindow(Caption::Main);
     QVERIFY(!main.isEmpty());
     const QRect mainOuter = m_desktop->outerGeometry(main);
     QCOMPARE(mainOuter.size(), QSize(740, 550));
@@ -165,7 +164,7 @@ void EndToEndTest::wholeRun()
     const QString scene = promote(preview);
     QVERIFY(!scene.isEmpty());
     QCOMPARE(m_desktop->outerGeometry(scene), QRect(moved, QSize(740, 550)));
-    QVERIFY(!m_desktop->isWindowVisible(MainCaption));
+    QVERIFY(!m_desktop->isWindowVisible(Caption::Main));
 
     const QString farewell = finish(scene);
     QVERIFY(!farewell.isEmpty());
@@ -196,7 +195,7 @@ void EndToEndTest::closingAnyPageEndsTheProgram()
 {
     QFETCH(int, page);
     TornivoProcess tornivo(*m_desktop, m_environment);
-    QString window = m_desktop->waitForWindow(MainCaption);
+    QString window = m_desktop->waitForWindow(Caption::Main);
     QVERIFY(!window.isEmpty());
     if (page >= 1)
         QVERIFY(!(window = startAndLoad(tornivo)).isEmpty());
@@ -311,7 +310,7 @@ void EndToEndTest::desktops()
     // (Qt replaces its first native window once the browser's surface is set up: the page is
     // the window that stays.)
     QString main;
-    QTRY_VERIFY_WITH_TIMEOUT(!(main = m_desktop->waitForWindow(MainCaption)).isEmpty() &&
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = m_desktop->waitForWindow(Caption::Main)).isEmpty() &&
                                  m_desktop->run("xdotool", {"getwindowfocus"}) == main,
                              30000);
 
@@ -345,8 +344,8 @@ void EndToEndTest::desktops()
         m_desktop->run("xdotool", {"type", "--delay", "5", m_server.url("/site").toString()});
         m_desktop->run("xdotool", {"key", "Return"});
     }
-    QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(MainCaption); }, 30000));
-    const QString preview = m_desktop->waitForWindow(PageCaption);
+    QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 30000));
+    const QString preview = m_desktop->waitForWindow(Caption::Page);
     QVERIFY(!preview.isEmpty());
     QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview),
                               qPrintable(text(m_desktop->clientGeometry(preview))), 10000);
@@ -391,7 +390,7 @@ void EndToEndTest::desktops()
     QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(text(m_desktop->clientGeometry(main))),
                               10000);
 
-    QVERIFY(m_desktop->closeWindow(MainCaption));
+    QVERIFY(m_desktop->closeWindow(Caption::Main));
     const bool ended = tornivo.finished(20000);
     if (!ended)
         qWarning("%s\nThe address page %s; windows: %s", tornivo.process().readAll().constData(),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tornivo started as a program on a desktop with a window manager: its main window with its
 // icon and class, the end of the program when the window is closed, also during a load, with
 // nothing written and nothing printed unless TORNIVO_DEBUG asks for the engine's messages, a

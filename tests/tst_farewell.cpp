@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The farewell page: its text, the links in it, where a click on them leads, Back and Exit.
 #include "support/testmain.h"
 

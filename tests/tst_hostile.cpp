@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sites that misbehave, a renderer that dies and addresses that make no sense: whatever comes,
 // the program opens no window or dialog, writes nothing, captures at most once per load and
 // is ready for the next site.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as a distribution ships it. `cmake --install` puts the program, its icons, its
 // desktop entry, its AppStream data and its manual page where the desktop finds them; the
 // desktop entry, the AppStream data and the Debian package pass the distribution's checks; and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pages with the keyboard alone: the first focus of each page, Tab and Shift+Tab along
 // the focus order, Enter on a focused button, and the farewell text's links from the keyboard.
 #include "components.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program closed at awkward moments of a run: while a site keeps a script dialog
 // coming, during the capture second, and with the preview or the spinning card in front while
 // the site behind reloads itself. Each time it ends with status 0, reports no crash, leaves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene page: the spin-up schedule, entering and leaving the page, the turning of the
 // card in real time, and the frames its view draws.
 #include "support/testmain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application shell: placement, the error box, the page hand-off and the common frame.
 #include "pages/forms.h"
 #include "platform/handoff.h"

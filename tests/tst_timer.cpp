@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/failure.h"
 #include "platform/timer.h"
 #include "testmain.h"

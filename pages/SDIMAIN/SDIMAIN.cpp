@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pages/SDIMAIN/SDIMAIN.h"
 
 #include "ui_SDIMAIN.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pages/form_3d/form_3d.h"
 
 #include "ui_form_3d.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pages/preview/preview.h"
 
 #include "ui_preview.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pages/theend/theend.h"
 
 #include "ui_theend.h"

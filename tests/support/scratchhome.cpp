@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scratchhome.h"
 
 #include <QDir>

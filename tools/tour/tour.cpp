@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A guided tour: runs the real start-up and pages against a small built-in site, takes a
 // picture of every page on the way, and ends. Usage: tornivo_tour [folder]
 #include "platform/application.h"
