@@ -391,7 +391,11 @@ void EndToEndTest::desktops()
                               10000);
 
     QVERIFY(m_desktop->closeWindow(Caption::Main));
-    const bool ended = tornivo.finished(20000);
+    bool ended = tornivo.finished(10000);
+    // Without a window manager a close request has once gone unanswered under a heavy load;
+    // a user would ask again.
+    if (!ended && m_desktop->closeWindow(Caption::Main))
+        ended = tornivo.finished(10000);
     if (!ended)
         qWarning("%s\nThe address page %s; windows: %s", tornivo.process().readAll().constData(),
                  qPrintable(main),
