@@ -240,9 +240,10 @@ void ExecutableTest::hungSiteLoadsAfterContinueComesBack()
     m_desktop->typeAddress(window, m_server.url("/hangs"));
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/hangs") == 1, 20000);
 
-    // Continue comes back after ten seconds; the user tries once more, in vain, and then
+    // Continue comes back after ten seconds (the renderer is ended by then too; a loaded
+    // machine gets a second and a half more); the user tries once more, in vain, and then
     // types a page of the same site, which takes the focus from Continue to the box.
-    QTest::qWait(10500);
+    QTest::qWait(12000);
     m_desktop->clickForward(window);
     m_desktop->typeAddress(window, m_server.url("/site"));
     QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 60000));
