@@ -77,7 +77,11 @@ void HostileTest::initTestCase()
     connect(&m_sweeper, &QTimer::timeout, this, &HostileTest::sweep);
     m_sweeper.start(100);
 
-    m_server.serve("/next", TestServer::framedPage("#20a050", "#f0e020"));
+    // A word in the corner makes the first paint of /next a contentful one. The engine keeps
+    // showing the last page of the same site until then, or for half a second without one,
+    // which on a loaded machine can outlast the second before the capture.
+    m_server.serve("/next", TestServer::framedPage("#20a050", "#f0e020")
+                                .replace("</body>", "<p style='margin:8px'>next</p></body>"));
     m_server.serve("/plain", Site::framed());
 
     m_server.serve("/dialogs",
@@ -331,7 +335,12 @@ void HostileTest::misbehavingSite()
         QTRY_COMPARE_WITH_TIMEOUT(webPage()->title(), QStringLiteral("ready"), 20000);
         QWidget *surface = ui::WebBrowser1(frmMain)->focusProxy();
         QVERIFY(surface);
-        QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+        // The engine drops input that comes before the page's first frame, which on a loaded
+        // machine can follow the script by seconds: click again until one lands.
+        do {
+            QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+        } while (!QTest::qWaitFor([this] { return webPage()->title() != u"ready"; }, 500) &&
+                 frmMain->isVisible());
     }
 
     int requestsAtCapture = 0;
