@@ -59,6 +59,9 @@ namespace {
 // Text that is no address at all is loaded under this scheme, whose every request fails as
 // an invalid address: the engine then shows its own error page naming the text, where the
 // empty address that QUrl makes of it would show a blank page reported as a success.
+// A load asked for in this last part of the hang limit ends a silent renderer at once.
+constexpr int LastSecondMs = 1000;
+
 const QByteArray InvalidAddressScheme = QByteArrayLiteral("invalid-address");
 
 class InvalidAddressHandler : public QWebEngineUrlSchemeHandler
@@ -123,6 +126,11 @@ void Browser::navigate(const QString &address)
         url.setScheme(QString::fromLatin1(InvalidAddressScheme));
         url.setPath(text);
     }
+    // Continue comes back at Timer2's tick, ten seconds after the last load was asked for. A
+    // renderer silent for nearly all of that time is hung past any block a site may make: the
+    // user's new load does not wait out the last second of the limit.
+    if (!m_ending && m_silence.isValid() && m_silence.hasExpired(m_hangLimitMs - LastSecondMs))
+        endRenderer();
     if (m_ending || m_silence.isValid())
         m_heldLoad = url; // the latest wins
     else
