@@ -56,12 +56,12 @@ void QuietPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QS
 
 namespace {
 
-// Text that is no address at all is loaded under this scheme, whose every request fails as
-// an invalid address: the engine then shows its own error page naming the text, where the
-// empty address that QUrl makes of it would show a blank page reported as a success.
 // A load asked for in this last part of the hang limit ends a silent renderer at once.
 constexpr int LastSecondMs = 1000;
 
+// Text that is no address at all is loaded under this scheme, whose every request fails as
+// an invalid address: the engine then shows its own error page naming the text, where the
+// empty address that QUrl makes of it would show a blank page reported as a success.
 const QByteArray InvalidAddressScheme = QByteArrayLiteral("invalid-address");
 
 class InvalidAddressHandler : public QWebEngineUrlSchemeHandler
