@@ -199,61 +199,98 @@ double processorSeconds()
 QString referenceRenderer;
 
 // Frames a second and processor milliseconds a frame (all threads, the display server's
-// share not counted) of the card and of the independent reference, round by round.
+// share not counted), round by round.
+struct Rounds
+{
+    std::vector<double> perSecond, msPerFrame;
+};
+
 struct FrameRates
 {
-    std::vector<double> card, reference, cardMs, referenceMs;
+    Rounds card, reference, bareQt;
+};
+
+// A drawing program of its own process that draws for the milliseconds given on each line of
+// its input and answers "frames seconds", after a first line that names its renderer.
+class ExternalLoop
+{
+public:
+    ExternalLoop(const QString &program, const QStringList &arguments)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, arguments);
+        if (m_process.waitForStarted(10000) && m_process.waitForReadyRead(30000))
+            m_renderer = QString::fromUtf8(m_process.readLine().trimmed());
+    }
+
+    ~ExternalLoop()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+
+    QString renderer() const { return m_renderer; }
+
+    void round(int ms, Rounds *into)
+    {
+        if (m_renderer.isEmpty())
+            return;
+        const double before = processes::cpuSeconds(m_process.processId());
+        m_process.write(QByteArray::number(ms) + '\n');
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
+        }
+        const QList<QByteArray> fields = m_process.readLine().trimmed().split(' ');
+        const double used = processes::cpuSeconds(m_process.processId()) - before;
+        if (into && fields.size() == 2 && fields[0].toDouble() > 0) {
+            into->perSecond.push_back(fields[0].toDouble() / fields[1].toDouble());
+            into->msPerFrame.push_back(used * 1000 / fields[0].toDouble());
+        }
+    }
+
+private:
+    QProcess m_process;
+    QString m_renderer;
 };
 
 FrameRates frameRates()
 {
     // The independent limit: its own process, plain Xlib, GLX and fixed-function OpenGL, in a
-    // window below the page. Rounds of one second alternate, so that whatever else the machine
-    // does weighs on both alike; while one draws, the other waits without drawing (the
-    // reference for its next line, the page for its event loop).
+    // window below the page; beside it the card's renderer in a bare Qt window of its own
+    // process, to its right. Rounds of one second alternate, so that whatever else the machine
+    // does weighs on all alike; while one draws, the others wait without drawing (the
+    // programs for their next line, the page for its event loop). No window covers another:
+    // the display server copies less into a window that is partly covered.
     promote();
     frm3D->spinSpeed = SpinSpeed;
-    QProcess reference;
-    reference.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    reference.start(QStringLiteral(CARD_REFERENCE_PROGRAM), {"0", "580"});
+    ExternalLoop reference(QStringLiteral(CARD_REFERENCE_PROGRAM), {"0", "580"});
+    ExternalLoop bareQt(QStringLiteral(CARD_BARE_QT_PROGRAM), {"740", "580"});
+    referenceRenderer = reference.renderer();
     FrameRates rates;
-    const auto roundOfReference = [&reference](int ms, FrameRates *into) {
-        const double before = processes::cpuSeconds(reference.processId());
-        reference.write(QByteArray::number(ms) + '\n');
-        while (!reference.canReadLine() && reference.waitForReadyRead(30000)) {
-        }
-        const QList<QByteArray> fields = reference.readLine().trimmed().split(' ');
-        const double used = processes::cpuSeconds(reference.processId()) - before;
-        if (into && fields.size() == 2 && fields[0].toDouble() > 0) {
-            into->reference.push_back(fields[0].toDouble() / fields[1].toDouble());
-            into->referenceMs.push_back(used * 1000 / fields[0].toDouble());
-        }
-    };
-    if (reference.waitForStarted(10000) && reference.waitForReadyRead(30000))
-        referenceRenderer = QString::fromUtf8(reference.readLine().trimmed());
     int cardFrames = 0;
     QObject counter;
     QObject::connect(cardView(), &CardView::frameSwapped, &counter,
                      [&cardFrames] { ++cardFrames; });
-    const auto roundOfCard = [&cardFrames](int ms, FrameRates *into) {
+    const auto roundOfCard = [&cardFrames](int ms, Rounds *into) {
         cardFrames = 0;
         const double before = processorSeconds();
         QElapsedTimer clock;
         clock.start();
         runEventLoop(ms);
         if (into && cardFrames > 0) {
-            into->card.push_back(cardFrames / (clock.nsecsElapsed() / 1e9));
-            into->cardMs.push_back((processorSeconds() - before) * 1000 / cardFrames);
+            into->perSecond.push_back(cardFrames / (clock.nsecsElapsed() / 1e9));
+            into->msPerFrame.push_back((processorSeconds() - before) * 1000 / cardFrames);
         }
     };
-    roundOfReference(300, nullptr); // both have their textures and code built before counting
+    // All have their textures and code built before counting.
+    reference.round(300, nullptr);
+    bareQt.round(300, nullptr);
     roundOfCard(300, nullptr);
     for (int round = 0; round < FrameRateRounds; ++round) {
-        roundOfReference(1000, &rates);
-        roundOfCard(1000, &rates);
+        reference.round(1000, &rates.reference);
+        bareQt.round(1000, &rates.bareQt);
+        roundOfCard(1000, &rates.card);
     }
-    reference.closeWriteChannel();
-    reference.waitForFinished(5000);
     back();
     return rates;
 }
@@ -265,20 +302,35 @@ QString ratioText(double value, double reference, const char *target)
     return QStringLiteral("%1 (%2)").arg(value / reference, 0, 'f', 2).arg(QLatin1String(target));
 }
 
+Row frameRateRow(const QString &figure, const Rounds &rounds, const Rounds &reference)
+{
+    const double ratio = median(rounds.perSecond) / median(reference.perSecond);
+    return {figure, runs(rounds.perSecond, 0, {}),
+            runs(reference.perSecond, 0, QStringLiteral(" Xlib+GLX")),
+            ratioText(median(rounds.perSecond), median(reference.perSecond), ">= 0.95"),
+            !rounds.perSecond.empty() && ratio >= 0.95};
+}
+
+Row frameCostRow(const QString &figure, const Rounds &rounds, const Rounds &reference)
+{
+    const double cost = median(rounds.msPerFrame) / median(reference.msPerFrame);
+    return {figure, runs(rounds.msPerFrame, 3, QStringLiteral(" ms")),
+            runs(reference.msPerFrame, 3, QStringLiteral(" ms Xlib+GLX")),
+            ratioText(median(rounds.msPerFrame), median(reference.msPerFrame), "<= 1.05"),
+            !rounds.msPerFrame.empty() && cost <= 1.05};
+}
+
 std::vector<Row> cardRows()
 {
     const FrameRates rates = frameRates();
-    const double ratio = median(rates.card) / median(rates.reference);
-    const double cost = median(rates.cardMs) / median(rates.referenceMs);
-    return {{QStringLiteral("card frames/s, 720x432, spinning"), runs(rates.card, 0, {}),
-             runs(rates.reference, 0, QStringLiteral(" Xlib+GLX")),
-             ratioText(median(rates.card), median(rates.reference), ">= 0.95"),
-             !rates.card.empty() && ratio >= 0.95},
-            {QStringLiteral("the same, processor ms a frame"),
-             runs(rates.cardMs, 3, QStringLiteral(" ms")),
-             runs(rates.referenceMs, 3, QStringLiteral(" ms Xlib+GLX")),
-             ratioText(median(rates.cardMs), median(rates.referenceMs), "<= 1.05"),
-             !rates.cardMs.empty() && cost <= 1.05}};
+    return {frameRateRow(QStringLiteral("card frames/s, 720x432, spinning"), rates.card,
+                         rates.reference),
+            frameCostRow(QStringLiteral("the same, processor ms a frame"), rates.card,
+                         rates.reference),
+            frameRateRow(QStringLiteral("the card's renderer in a bare Qt window, frames/s"),
+                         rates.bareQt, rates.reference),
+            frameCostRow(QStringLiteral("the same, processor ms a frame"), rates.bareQt,
+                         rates.reference)};
 }
 
 Row hiddenProcessorTime()

@@ -9,6 +9,7 @@ scripts/build.sh Release
 source scripts/env.sh
 bench=build/release/bench/tornivo_bench
 if [[ -z "${DISPLAY:-}" ]]; then
-    exec scripts/with-xvfb.sh "$bench"
+    # Wide enough for the page and two drawing windows beside each other, none covering another.
+    XVFB_SCREEN=1920x1080x24 exec scripts/with-xvfb.sh "$bench"
 fi
 exec "$bench"
