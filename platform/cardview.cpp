@@ -7,6 +7,7 @@
 #include <QExposeEvent>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QTimer>
@@ -103,17 +104,33 @@ bool CardView::prepareRenderer()
 
 void CardView::warmUp()
 {
-    // A software renderer compiles its code for texture uploads, mipmaps and textured
-    // drawing on first use, which takes a good part of a second on a busy machine: a frame of
-    // a blank card drawn now and thrown away keeps that off the first frame after Promote.
     if (!prepareRenderer())
         return;
-    ScenePlane blank(QVector3D(0, 0, -1));
-    // Of the capture's size: the compiled code differs for sizes that are powers of two.
-    blank.texture = QImage(720, 432, QImage::Format_RGB888);
-    blank.texture.fill(Qt::white);
-    m_renderer->render(pixelSize(), m_surface->size(), {&blank}, SceneCamera());
-    m_context->functions()->glFinish();
+    // A software renderer compiles its code for texture uploads, mipmaps and textured
+    // drawing on first use, which takes a good part of a second on a busy machine: a blank
+    // card drawn now and thrown away keeps that off the first frame after Promote. It is drawn
+    // in a context of its own, offscreen: drawn in the view's context, it left every later
+    // frame of the card about a tenth slower on llvmpipe than the same renderer in a bare
+    // window.
+    QOffscreenSurface surface;
+    surface.setFormat(m_context->format());
+    surface.create();
+    QOpenGLContext scratch;
+    scratch.setFormat(m_context->format());
+    if (!scratch.create() || !scratch.makeCurrent(&surface))
+        return;
+    {
+        ScenePlane blank(QVector3D(0, 0, -1));
+        // Of the capture's size: the compiled code differs for sizes that are powers of two.
+        blank.texture = QImage(720, 432, QImage::Format_RGB888);
+        blank.texture.fill(Qt::white);
+        QOpenGLFramebufferObject frame(blank.texture.size(), QOpenGLFramebufferObject::Depth);
+        frame.bind();
+        CardRenderer renderer;
+        renderer.render(frame.size(), frame.size(), {&blank}, SceneCamera());
+        scratch.functions()->glFinish();
+    }
+    scratch.doneCurrent();
 }
 
 CardView::~CardView()
