@@ -7,8 +7,8 @@
 #include <QExposeEvent>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
-#include <QOpenGLFramebufferObject>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QTimer>
 #include <QVBoxLayout>
