@@ -4,18 +4,17 @@
 //
 //   card_bare_qt X Y
 //
-// (a first line that says it is ready, then for each line of milliseconds on its standard input
+// (a first line that names the renderer, then for each line of milliseconds on its standard input
 // "frames seconds" of spinning at 300 degrees a second), so the benchmark can set it beside the
 // card view and the reference and tell which part of a gap lies in Qt and which in the view.
 #include "app/startup.h"
 #include "platform/cardrenderer.h"
 #include "platform/cardscene.h"
+#include "testpicture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QOpenGLContext>
-#include <QPainter>
-#include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -51,15 +50,7 @@ int main(int argc, char *argv[])
     context.create();
     context.makeCurrent(surface);
     CardRenderer renderer;
-    QPixmap picture(720, 432); // the benchmark's test picture
-    picture.fill(Qt::white);
-    {
-        QPainter painter(&picture);
-        painter.fillRect(0, 0, 360, 216, Qt::red);
-        painter.fillRect(360, 216, 360, 216, Qt::darkGreen);
-        for (int x = 0; x < 720; x += 24)
-            painter.drawLine(x, 0, 719 - x, 431);
-    }
+    const QPixmap picture = testPicture(Qt::red);
     ScenePlane front(QVector3D(0, 0, -1)), back(QVector3D(0, 0, 1));
     front.setPicture(picture);
     back.setPicture(picture);

@@ -16,6 +16,7 @@
 #include "processes.h"
 #include "sites.h"
 #include "recovery.h"
+#include "testpicture.h"
 #include "testserver.h"
 
 #include "components.h"
@@ -89,18 +90,6 @@ void runEventLoop(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-QPixmap testPicture(QColor colour)
-{
-    QPixmap picture(720, 432);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.fillRect(0, 0, 360, 216, colour);
-    painter.fillRect(360, 216, 360, 216, Qt::darkGreen);
-    for (int x = 0; x < 720; x += 24)
-        painter.drawLine(x, 0, 719 - x, 431);
-    return picture;
 }
 
 void capture(QColor colour)
