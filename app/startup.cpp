@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 // A normal start prints nothing. Qt WebEngine reports its set-up in a block of lines, says so
 // when the sandbox is off (as root), and Chromium logs its own errors; all of that is for
@@ -51,7 +52,10 @@ Program::Program(int &argc, char **argv) : m_application(argc, argv)
 
 int Program::run()
 {
-    createForms();
+    createMainForm();
+    // The window system maps the address page while the hidden pages are built: the first
+    // turn of the event loop, just after the page is shown, builds them.
+    QTimer::singleShot(0, &createHiddenForms);
     m_application.run();
     destroyForms();
     return 0;

@@ -19,8 +19,9 @@ public:
 
     Application &application() { return m_application; }
 
-    // Creates the four pages, shows the address page and runs the event loop; the pages are
-    // destroyed once it has ended. The exit status is always 0.
+    // Creates the address page, shows it, builds the other three pages on the event loop's
+    // first turn and runs the loop; the pages are destroyed once it has ended. The exit
+    // status is always 0.
     int run();
 
 private:

@@ -17,6 +17,12 @@ TfrmTheEnd *frmTheEnd = nullptr;
 
 void createForms()
 {
+    createMainForm();
+    createHiddenForms();
+}
+
+void createMainForm()
+{
     // The address page's browser would create it; made first, its cost shows on its own.
     QWebEngineProfile::defaultProfile();
     noteStartupPhase("browser profile");
@@ -24,6 +30,10 @@ void createForms()
     if (auto *app = Application::instance())
         app->setMainWindow(frmMain);
     noteStartupPhase("address page");
+}
+
+void createHiddenForms()
+{
     frm3D = new Tfrm3D;
     noteStartupPhase("scene page");
     frmPreview = new TfrmPreview;
