@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The capture: one second after the document is complete, the screen under the browser is
 // copied into the preview page's picture and the preview page takes the address page's place.
+#include "desktop.h"
 #include "pages/forms.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/preview/preview.h"
@@ -220,6 +221,8 @@ void CaptureTest::backEnablesContinueAndKeepsTheSite()
 void CaptureTest::partOffTheScreenIsWhite()
 {
     skipOnWayland();
+    if (DesktopSetup::current().windowManager == QLatin1String("icewm"))
+        QSKIP("This window manager keeps every window whole on the screen");
     load("/red-on-blue");
     frmPreview->btnPrevClick();
     frmMain->move(-200, 100); // the browser's left 193 columns and the frame's lie off the screen
