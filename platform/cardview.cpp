@@ -82,6 +82,16 @@ void CardView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!isExposed())
         m_exposureWatch->start();
+    // On Wayland (weston) the card's window, once its page has been hidden and shown again,
+    // is never exposed again, while one made anew once the page is on the screen is: the
+    // view then sets its window up afresh.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !isExposed()) {
+                m_surface->destroy();
+                m_surface->show();
+            }
+        });
 }
 
 void CardView::hideEvent(QHideEvent *event)

@@ -46,11 +46,7 @@ private:
         return qAbs(device.width() - exact.width()) < 1 &&
                qAbs(device.height() - exact.height()) < 1;
     }
-    static void skipOnWayland()
-    {
-        if (QGuiApplication::platformName() == QLatin1String("wayland"))
-            QSKIP("Wayland: the compositor places windows, and a capture renders the browser");
-    }
+    static bool onWayland() { return QGuiApplication::platformName() == QLatin1String("wayland"); }
     static bool isFramed(const QImage &image, QRgb inside, QRgb border, int borderWidth);
 
     TestServer m_server;
@@ -135,7 +131,8 @@ void CaptureTest::secondLoadReplacesEveryPixel()
 
 void CaptureTest::windowOverTheBrowserIsInThePicture()
 {
-    skipOnWayland();
+    if (onWayland())
+        QSKIP("Wayland: no program may read the screen; the capture renders the browser alone");
     load("/red-on-blue");
     frmPreview->btnPrevClick();
 
@@ -186,7 +183,8 @@ void CaptureTest::severalCompletionsGiveOneCaptureAfterTheFirst()
 
 void CaptureTest::previewTakesAddressPagePosition()
 {
-    skipOnWayland();
+    if (onWayland())
+        QSKIP("Wayland: the compositor places every page");
     // Elsewhere a window manager may still take the first position given to a window that it
     // has not framed yet for the client's: not yet exact there (the end-to-end runs on each
     // desktop check the positions as a user meets them).
@@ -214,13 +212,14 @@ void CaptureTest::backEnablesContinueAndKeepsTheSite()
     QVERIFY(ui::btnNext(frmMain)->isEnabled());
     QCOMPARE(ui::url(frmMain)->text(), address);
     QCOMPARE(ui::WebBrowser1(frmMain)->url(), site);
-    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+    if (!onWayland()) // where the compositor places every page
         QTRY_COMPARE(frmMain->pos(), QPoint(200, 100));
 }
 
 void CaptureTest::partOffTheScreenIsWhite()
 {
-    skipOnWayland();
+    if (onWayland())
+        QSKIP("Wayland: no program may move its window off the screen");
     if (DesktopSetup::current().windowManager == QLatin1String("icewm"))
         QSKIP("This window manager keeps every window whole on the screen");
     load("/red-on-blue");

@@ -28,6 +28,8 @@ private slots:
     void desktops();
 
 private:
+    // The desktops row on Wayland, where the tools see the screen alone.
+    void desktopOnWayland();
     // Each step waits for its page and returns its window id.
     QString startAndLoad(TornivoProcess &tornivo);
     QString promote(const QString &preview);
@@ -64,6 +66,8 @@ void EndToEndTest::init()
     const DesktopSetup setup = QByteArray(QTest::currentTestFunction()) == "desktops"
                                    ? DesktopSetup::named(QString::fromUtf8(QTest::currentDataTag()))
                                    : DesktopSetup();
+    if (!setup.isSupported())
+        QSKIP("Qt's Wayland plugin is not installed");
     if (!m_desktop || m_desktop->setup().name != setup.name) {
         m_desktop.reset();
         m_desktop = std::make_unique<VirtualDesktop>(setup);
@@ -293,13 +297,16 @@ void EndToEndTest::desktops_data()
 {
     QTest::addColumn<QString>("desktop");
     for (const QString &name : DesktopSetup::names())
-        if (!DesktopSetup::named(name).isWayland()) // xdotool cannot drive a Wayland desktop
-            QTest::newRow(qPrintable(name)) << name;
+        QTest::newRow(qPrintable(name)) << name;
 }
 
 void EndToEndTest::desktops()
 {
     const DesktopSetup &setup = m_desktop->setup();
+    if (setup.isWayland()) {
+        desktopOnWayland();
+        return;
+    }
     const qreal scale = setup.scale();
     // Qt places and sizes windows in whole logical pixels: above scale 1 an edge may be a
     // device pixel off.
@@ -401,6 +408,88 @@ void EndToEndTest::desktops()
                  qPrintable(main),
                  qPrintable(m_desktop->run("xdotool", {"search", "--name", "tornivo"})));
     QVERIFY(ended);
+    QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tornivo.process().exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), 10000);
+    QCOMPARE(tornivo.writtenFiles(), QStringList());
+}
+
+void EndToEndTest::desktopOnWayland()
+{
+    // Qt draws the pages' decoration itself there (weston leaves it to the program): a title
+    // bar above the client area, a thin border round the rest.
+    const QMargins decoration(3, 30, 3, 3);
+    const QSize outerSize(740, 550);
+    const QRect client(QPoint(decoration.left(), decoration.top()), outerSize.shrunkBy(decoration));
+    const QRect area = browserArea(client.size(), 1);
+    const QRect output(QPoint(0, 0), m_desktop->setup().screen);
+
+    TornivoProcess tornivo(*m_desktop, m_environment);
+    // What the screen shows: the page's outer rectangle, and its client area as a picture.
+    QRect page;
+    QImage shown;
+    const auto look = [&] {
+        const QImage screen = m_desktop->screen();
+        page = m_desktop->pageOnScreen(screen);
+        shown = screen.copy(client.translated(page.topLeft()));
+        return !page.isEmpty();
+    };
+    // The outer size, 740 x 550 as drawn. The compositor may put a page partly off the
+    // screen's right or bottom edge: only a page wholly on the screen shows it.
+    const auto hasOuterSize = [&] {
+        return page.right() == output.right() || page.bottom() == output.bottom() ||
+               page.size() == outerSize;
+    };
+    // The address page has its address box, white, where the other pages have none.
+    const auto isAddressPage = [&] {
+        return isWhite(shown.pixel(7 + 300, client.height() - 19 - 60 + 31 + 10));
+    };
+    QString mismatch;
+    const auto isPreview = [&] {
+        return look() && !isAddressPage() &&
+               (mismatch = framedPageMismatch(shown, area, 4, 0)).isEmpty();
+    };
+
+    // The address page at start is active, the address box focused with its text selected:
+    // what the user types replaces it.
+    QVERIFY(QTest::qWaitFor([&] { return look() && isAddressPage(); }, 30000));
+    QVERIFY2(hasOuterSize(), qPrintable(text(page)));
+    m_desktop->run("xdotool", {"type", "--delay", "5", m_server.url("/site").toString()});
+    m_desktop->run("xdotool", {"key", "Return"});
+
+    // The preview shows the browser's area as the browser showed it, all four sides.
+    QVERIFY2(QTest::qWaitFor(isPreview, 30000), qPrintable(mismatch));
+    QVERIFY2(hasOuterSize(), qPrintable(text(page)));
+
+    // Enter presses Promote, which has the focus; the card covers as much of its view as on
+    // X at scale 1.
+    m_desktop->run("xdotool", {"key", "Return"});
+    const qreal expectedShare = 247.0 / area.height();
+    qreal share = 0;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     share = look() ? cardShareOnAxis(shown, area) : 0;
+                     return qAbs(share / expectedShare - 1) <= 0.02;
+                 },
+                 20000),
+             qPrintable(QStringLiteral("%1 % of the view's height instead of %2 %")
+                            .arg(share * 100)
+                            .arg(expectedShare * 100)));
+    QVERIFY2(hasOuterSize(), qPrintable(text(page)));
+
+    // Back twice: Enter on the scene page's Back, which has the focus there, then a click on
+    // the preview's.
+    m_desktop->run("xdotool", {"key", "Return"});
+    QVERIFY2(QTest::qWaitFor(isPreview, 20000), qPrintable(mismatch));
+    QVERIFY2(hasOuterSize(), qPrintable(text(page)));
+    m_desktop->clickOnScreen(page.topLeft() + client.topLeft() +
+                             QPoint(7 + 106 / 2, client.height() - 19 - 60 + 29 + 25 / 2));
+    QVERIFY(QTest::qWaitFor([&] { return look() && isAddressPage(); }, 20000));
+    QVERIFY2(hasOuterSize(), qPrintable(text(page)));
+
+    // The close box of the page's decoration ends the program.
+    m_desktop->clickOnScreen(page.topRight() + QPoint(-16, 15));
+    QVERIFY(tornivo.finished(20000));
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), 10000);

@@ -199,7 +199,7 @@ private slots:
         // Where the preview was: its frame, which is where the preview stood even when the
         // window manager had not framed it yet.
         if (QGuiApplication::platformName() == QLatin1String("wayland"))
-            return;
+            QSKIP("Wayland: the compositor places every page");
         // Elsewhere a window manager may still take the first position given to a window
         // that it has not framed yet for the client's: not yet exact there.
         if (!qEnvironmentVariable("TORNIVO_TEST_DESKTOP").isEmpty())
@@ -325,7 +325,7 @@ private slots:
         QVERIFY(!ui::Timer1(frm3D)->enabled());
         QCOMPARE(frm3D->spinSpeed, 0);
         QVERIFY(frmTheEnd->isVisible() && !frm3D->isVisible());
-        if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        if (QGuiApplication::platformName() != QLatin1String("wayland")) // the compositor places it
             QTRY_COMPARE(frmTheEnd->geometry().topLeft(), frm3D->geometry().topLeft());
         const QVector3D standing = frm3D->GLPlane1.direction;
         QTest::qWait(300);

@@ -29,6 +29,12 @@ qreal DesktopSetup::scale() const
     return scaleFactor.isEmpty() ? 1.0 : scaleFactor.toDouble();
 }
 
+bool DesktopSetup::isSupported() const
+{
+    return !isWayland() || QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                                         QStringLiteral("/platforms/libqwayland-generic.so"));
+}
+
 QStringList DesktopSetup::names()
 {
     return {"openbox",      "scale-2",     "scale-1.5", "two-monitors",
@@ -91,23 +97,30 @@ bool VirtualDesktop::waitUntil(const std::function<bool()> &condition, int timeo
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
-void VirtualDesktop::startX()
+bool VirtualDesktop::startXServer(QSize screen)
 {
     // The server picks a free display number itself and tells it on its standard output, so
     // that many tests can start desktops at once.
     m_server = std::make_unique<QProcess>();
     m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QString screen =
-        QStringLiteral("%1x%2x24").arg(m_setup.screen.width()).arg(m_setup.screen.height());
+    const QString geometry = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
     m_server->start(QStringLiteral("Xvfb"),
-                    {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+                    {"-displayfd", "1", "-screen", "0", geometry, "-nolisten", "tcp", "-noreset"});
     if (!waitUntil([this] { return m_server->canReadLine(); }, 10000))
-        return;
+        return false;
     m_display = QLatin1Char(':') + QString::fromLatin1(m_server->readLine()).trimmed();
+    m_toolEnvironment = m_environment;
+    m_toolEnvironment.insert(QStringLiteral("DISPLAY"), m_display);
+    m_toolEnvironment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    m_toolEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return true;
+}
 
-    m_environment.insert(QStringLiteral("DISPLAY"), m_display);
-    m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+void VirtualDesktop::startX()
+{
+    if (!startXServer(m_setup.screen))
+        return;
+    m_environment = m_toolEnvironment;
 
     if (!m_setup.monitors.isEmpty()) {
         // RandR monitors on Xvfb's one output, which keeps the whole screen, so that the
@@ -160,26 +173,78 @@ void VirtualDesktop::startX()
         waitUntil([this] { return !run(QStringLiteral("wmctrl"), {"-m"}, 2000).isEmpty(); }, 15000);
 }
 
+// On Wayland the compositor draws the pointer into its output, wherever it last was: it rests
+// in the top-left corner, and what is drawn in this square there is not looked at.
+static constexpr int PointerCorner = 48;
+
 void VirtualDesktop::startWayland()
 {
+    if (!startXServer(m_setup.screen))
+        return;
     m_runtime = std::make_unique<QTemporaryDir>();
     QFile::setPermissions(m_runtime->path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    m_display = QStringLiteral("wayland-tornivo");
+    // A plain background to find the pages on, no panel, nothing that fades in or out.
+    const QString config = m_runtime->filePath(QStringLiteral("weston.ini"));
+    QFile ini(config);
+    if (!ini.open(QIODevice::WriteOnly))
+        return;
+    ini.write(QStringLiteral("[shell]\n"
+                             "background-color=0x%1\n"
+                             "panel-position=none\n"
+                             "locking=false\n"
+                             "animation=none\n"
+                             "close-animation=none\n"
+                             "startup-animation=none\n"
+                             "focus-animation=none\n")
+                  .arg(WaylandBackground, 8, 16, QLatin1Char('0'))
+                  .toLatin1());
+    ini.close();
+
+    QProcessEnvironment compositor = m_toolEnvironment;
+    compositor.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
+    m_windowManager = std::make_unique<QProcess>();
+    m_windowManager->setProcessEnvironment(compositor);
+    m_windowManager->setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager->setStandardErrorFile(QProcess::nullDevice());
+    const QString name = QStringLiteral("wayland-tornivo");
+    m_windowManager->start(QStringLiteral("weston"),
+                           {"--backend=x11-backend.so", "--socket=" + name, "--idle-time=0",
+                            "--config=" + config,
+                            QStringLiteral("--width=%1").arg(m_setup.screen.width()),
+                            QStringLiteral("--height=%1").arg(m_setup.screen.height())});
+
+    // The socket by its full path: a program keeps a runtime folder of its own.
+    const QString socket = m_runtime->filePath(name);
+    m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
-    m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_display);
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     m_environment.remove(QStringLiteral("DISPLAY"));
-    m_server = std::make_unique<QProcess>();
-    m_server->setProcessEnvironment(m_environment);
-    m_server->setStandardOutputFile(QProcess::nullDevice());
-    m_server->setStandardErrorFile(QProcess::nullDevice());
-    m_server->start(QStringLiteral("weston"),
-                    {"--backend=headless-backend.so", "--socket=" + m_display, "--idle-time=0",
-                     QStringLiteral("--width=%1").arg(m_setup.screen.width()),
-                     QStringLiteral("--height=%1").arg(m_setup.screen.height())});
-    const QString socket = m_runtime->filePath(m_display);
-    m_ready = waitUntil([socket] { return QFile::exists(socket); }, 15000);
+
+    QString window;
+    if (!waitUntil(
+            [&] {
+                window = run(QStringLiteral("xdotool"),
+                             {"search", "--onlyvisible", "--class", "^Weston Compositor$"}, 2000);
+                return QFile::exists(socket) && !window.isEmpty();
+            },
+            15000))
+        return;
+    // The keys go to the compositor's window, whatever the pointer does.
+    run(QStringLiteral("xdotool"), {"windowfocus", "--sync", window});
+    restPointer();
+    // Ready once the shell has drawn the background.
+    m_ready = waitUntil(
+        [this] {
+            const QImage shot = screen();
+            return !shot.isNull() && pageOnScreen(shot).isEmpty();
+        },
+        15000);
+}
+
+void VirtualDesktop::restPointer() const
+{
+    run(QStringLiteral("xdotool"), {"mousemove", "0", "0"});
 }
 
 VirtualDesktop::~VirtualDesktop()
@@ -198,7 +263,7 @@ QString VirtualDesktop::run(const QString &program, const QStringList &arguments
                             int timeoutMs) const
 {
     QProcess process;
-    process.setProcessEnvironment(m_environment);
+    process.setProcessEnvironment(m_toolEnvironment);
     process.start(program, arguments);
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
@@ -351,11 +416,37 @@ void VirtualDesktop::typeAddress(const QString &id, const QUrl &address) const
 QImage VirtualDesktop::screenshot(const QString &id) const
 {
     QProcess import;
-    import.setProcessEnvironment(m_environment);
+    import.setProcessEnvironment(m_toolEnvironment);
     import.start(QStringLiteral("import"), {"-window", id, "png:-"});
     if (!import.waitForFinished(20000))
         return {};
     return QImage::fromData(import.readAllStandardOutput(), "PNG");
+}
+
+QImage VirtualDesktop::screen() const
+{
+    return screenshot(QStringLiteral("root"))
+        .copy(QRect(QPoint(0, 0), m_setup.screen))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QRect VirtualDesktop::pageOnScreen(const QImage &screen) const
+{
+    QRect page;
+    for (int y = 0; y < screen.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
+        for (int x = y < PointerCorner ? PointerCorner : 0; x < screen.width(); ++x)
+            if ((line[x] | 0xff000000) != WaylandBackground)
+                page |= QRect(x, y, 1, 1);
+    }
+    return page;
+}
+
+void VirtualDesktop::clickOnScreen(QPoint point) const
+{
+    run(QStringLiteral("xdotool"),
+        {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+    restPointer();
 }
 
 TornivoProcess::TornivoProcess(const VirtualDesktop &desktop, const QProcessEnvironment &extra,
@@ -416,8 +507,7 @@ int runOnTestDesktop(int argc, char *argv[])
         return -1;
     QCoreApplication app(argc, argv);
     const DesktopSetup setup = DesktopSetup::current();
-    if (setup.isWayland() && !QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
-                                            QStringLiteral("/platforms/libqwayland-generic.so"))) {
+    if (!setup.isSupported()) {
         std::printf("SKIP: Qt's Wayland plugin is not installed\n");
         return 0;
     }

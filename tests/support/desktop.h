@@ -26,11 +26,13 @@ struct DesktopSetup
     // The program's QT_SCALE_FACTOR and QT_SCREEN_SCALE_FACTORS; empty: unset.
     QString scaleFactor;
     QString screenScaleFactors;
-    // "openbox", "icewm", "" for none, or "weston": a Wayland compositor (headless) instead
-    // of an X display.
+    // "openbox", "icewm", "" for none, or "weston": a Wayland compositor, shown in a window
+    // of an X display of its own, where the tests' tools drive it.
     QString windowManager = QStringLiteral("openbox");
 
     bool isWayland() const { return windowManager == QLatin1String("weston"); }
+    // Whether the program can run on this desktop here (Qt's Wayland plugin may be missing).
+    bool isSupported() const;
     // The device pixels to a logical pixel on the first monitor, where the pages open.
     qreal scale() const;
 
@@ -44,6 +46,13 @@ struct DesktopSetup
 // A virtual display of its own (X by default 24-bit, 1280 x 1024, with openbox; or any of
 // DesktopSetup's), for tests that start tornivo as a user would and drive it from outside with
 // xdotool and wmctrl, or run in process on it.
+//
+// On Wayland the compositor (weston) runs in a window filling an X display of the setup's
+// screen size. The program is a Wayland client; the tools work on the X display, where the
+// compositor's window holds the keyboard focus: keys go to the page the compositor made
+// active and clicks to what is under them. The tools cannot tell the program's windows apart
+// there: a page is found on the screen, against the compositor's solid background, and the
+// functions below that take a window's title or id are for X desktops alone.
 class VirtualDesktop
 {
 public:
@@ -54,7 +63,8 @@ public:
     bool isReady() const { return m_ready; }
     QString display() const { return m_display; }
 
-    // Runs a command on this display and returns what it printed (trimmed); empty on failure.
+    // Runs a command on this display (on Wayland: on the X display the compositor is shown
+    // on) and returns what it printed (trimmed); empty on failure.
     QString run(const QString &program, const QStringList &arguments, int timeoutMs = 10000) const;
     // Waits for a window whose title is exactly `title`; returns its id or an empty string.
     QString waitForWindow(const QString &title, int timeoutMs = 30000) const;
@@ -79,11 +89,27 @@ public:
     // What the screen shows of a window's client area.
     QImage screenshot(const QString &id) const;
 
+    // What the whole screen shows (on Wayland, the compositor's output).
+    QImage screen() const;
+    // On Wayland: the one page on the screen, as drawn with Qt's own decoration (its outer
+    // rectangle): the bounding box of what is not the background, the pointer aside. Empty
+    // when none is shown.
+    QRect pageOnScreen(const QImage &screen) const;
+    // On Wayland: a left click at a point of the screen; the pointer then goes back to rest,
+    // in the top-left corner.
+    void clickOnScreen(QPoint point) const;
+
+    // The environment of programs that run on this desktop.
     QProcessEnvironment environment() const { return m_environment; }
 
+    // The compositor's background, which no page has.
+    static constexpr QRgb WaylandBackground = 0xff406080;
+
 private:
+    bool startXServer(QSize screen);
     void startX();
     void startWayland();
+    void restPointer() const;
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs) const;
     // A click on a button of a page's bottom panel, at its centre in the panel's logical pixels.
     void clickPanelButton(const QString &id, QPoint centre) const;
@@ -93,7 +119,10 @@ private:
     QString m_display;
     std::unique_ptr<QTemporaryDir> m_runtime; // weston's socket folder
     QProcessEnvironment m_environment;
+    // The tools' (xdotool, import): the program's, but on Wayland the X display's.
+    QProcessEnvironment m_toolEnvironment;
     std::unique_ptr<QProcess> m_server;
+    // The window manager or the Wayland compositor.
     std::unique_ptr<QProcess> m_windowManager;
 };
 
