@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -56,6 +57,43 @@ QSize deviceFrame(const QWidget *window)
     }
     free(property);
     return frame;
+}
+
+// Gives a window's client area a size in device pixels that no whole logical size gives (at
+// scales like 1.5 and 2 the frame leaves such a size). Qt sizes a window in whole logical
+// pixels, and its size hints hold the window manager to them: the size, the smallest and
+// largest size, and steps of a logical pixel. The window is sized here again and those hints
+// put right, the rest of Qt's hints kept.
+void setDeviceClientSize(const QWidget *window, QSize size)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window->testAttribute(Qt::WA_WState_Created))
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_property_reply_t *property =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, id, XCB_ATOM_WM_NORMAL_HINTS,
+                                                XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                               nullptr);
+    if (property && property->format == 32 && xcb_get_property_value_length(property) >= 11 * 4) {
+        // flags, x, y, width, height, minimum width and height, maximum width and height,
+        // width and height steps, ...
+        const auto *words = static_cast<const uint32_t *>(xcb_get_property_value(property));
+        std::vector<uint32_t> hints(words, words + xcb_get_property_value_length(property) / 4);
+        const uint32_t minimum = 1 << 4, maximum = 1 << 5;
+        hints[0] |= minimum | maximum;
+        hints[3] = hints[5] = hints[7] = uint32_t(size.width());
+        hints[4] = hints[6] = hints[8] = uint32_t(size.height());
+        hints[9] = hints[10] = 1;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, uint32_t(hints.size()), hints.data());
+    }
+    free(property);
+    const uint32_t extent[] = {uint32_t(size.width()), uint32_t(size.height())};
+    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         extent);
+    xcb_flush(connection);
 }
 
 // A plain QWidget reads out as a filler; a page is a window, named by its caption.
@@ -117,13 +155,28 @@ QSize PageWindow::outerSize() const
     return scaled(DesignedOuterSize, m_scale);
 }
 
+QSize PageWindow::clientDeviceSize() const
+{
+    // In device pixels, where the frame is measured.
+    return scaled(outerSize(), devicePixelRatio()) - s_frame;
+}
+
 QSize PageWindow::clientSizeInFrame() const
 {
-    // In device pixels, where the frame is measured; the client's logical size is the one
-    // whose device size comes nearest (a half pixel cannot be had at some scales).
-    const qreal ratio = devicePixelRatio();
-    const QSizeF client = QSizeF(outerSize() * ratio) - QSizeF(s_frame);
-    return {qRound(client.width() / ratio), qRound(client.height() / ratio)};
+    // The logical size whose device size comes nearest: Qt maps the exact device size back
+    // to it, so the window keeps it once given.
+    return scaled(clientDeviceSize(), 1 / devicePixelRatio());
+}
+
+void PageWindow::keepExactSize()
+{
+    // Only a window manager's frame leaves a client size that may fall between two logical
+    // pixels; without one the layout's own size stands.
+    if (!s_frame.isValid())
+        return;
+    const QSize device = clientDeviceSize();
+    if (device != scaled(size(), devicePixelRatio()))
+        setDeviceClientSize(this, device);
 }
 
 void PageWindow::finishLayout()
@@ -187,9 +240,20 @@ void PageWindow::fitClientToFrame()
     if (frame.isNull() || frame == s_frame)
         return;
     s_frame = frame;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (auto *page = qobject_cast<PageWindow *>(window))
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *page = qobject_cast<PageWindow *>(window)) {
             page->setFixedSize(page->clientSizeInFrame());
+            page->keepExactSize();
+        }
+    }
+}
+
+void PageWindow::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    // Showing a window sends Qt's own size and size hints, moved or not.
+    if (visible)
+        keepExactSize();
 }
 
 bool PageWindow::event(QEvent *event)
@@ -207,9 +271,21 @@ bool PageWindow::event(QEvent *event)
     case QEvent::WindowActivate:
         fitClientToFrame();
         break;
+    case QEvent::WinIdChange:
+        // Qt replaces the shown address page's native window once the browser's surface is
+        // set up, and shows the new one with its own size after this.
+        if (isVisible())
+            QMetaObject::invokeMethod(
+                this, [this] { keepExactSize(); }, Qt::QueuedConnection);
+        break;
     default:
         break;
     }
+    // Qt's own moves and resizes of a shown window send its size again; the window system's
+    // (spontaneous) only report one.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        !event->spontaneous() && isVisible())
+        keepExactSize();
     return handled;
 }
 

@@ -46,13 +46,20 @@ protected:
     void finishLayout();
     // A label whose width follows its text; its height stays as laid out.
     static void fitWidthToText(QLabel *label);
+    void setVisible(bool visible) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
     void fitClientToFrame();
+    // The client size that leaves the outer size exact, in device pixels, and the logical
+    // size nearest to it.
+    QSize clientDeviceSize() const;
     QSize clientSizeInFrame() const;
+    // Gives the window the exact client size in device pixels where Qt's whole logical
+    // pixels miss it; needed again after each time Qt sizes the window.
+    void keepExactSize();
     void focusFirstControl();
 
     qreal m_scale = 1.0;

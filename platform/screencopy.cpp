@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -23,7 +24,7 @@ QRect deviceGeometry(const QScreen *screen)
                  screen->geometry().size() * screen->devicePixelRatio());
 }
 
-// Where a window's client area lies on the X screen, in device pixels. Qt's own position of a
+// Where a window's content lies on the X screen, in device pixels. Qt's own position of a
 // window is in logical pixels, rounded: at scales like 1.5 and 2 a window manager puts a
 // window between two of them, and the copy would be a pixel off.
 std::optional<QPoint> deviceOrigin(const QWidget *window)
@@ -38,8 +39,19 @@ std::optional<QPoint> deviceOrigin(const QWidget *window)
         xcb_translate_coordinates(connection, xcb_window_t(window->winId()), root, 0, 0), nullptr);
     if (!reply)
         return {};
-    const QPoint origin(reply->dst_x, reply->dst_y);
+    QPoint origin(reply->dst_x, reply->dst_y);
     free(reply);
+    // A window drawn through OpenGL (the browser's) is drawn from its bottom edge up, at the
+    // height its logical size gives: where the window is a device pixel shorter than that (a
+    // frame can leave half a logical pixel), its content starts a pixel higher.
+    const QWindow *handle = window->windowHandle();
+    if (handle && handle->surfaceType() == QSurface::OpenGLSurface) {
+        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
+            connection, xcb_get_geometry(connection, xcb_window_t(window->winId())), nullptr);
+        if (geometry)
+            origin.ry() += geometry->height - qRound(window->height() * window->devicePixelRatio());
+        free(geometry);
+    }
     return origin;
 }
 

@@ -17,6 +17,8 @@
 #include <QtMath>
 #include <algorithm>
 
+#include <xcb/xcb.h>
+
 class CaptureTest : public QObject
 {
     Q_OBJECT
@@ -47,6 +49,21 @@ private:
                qAbs(device.height() - exact.height()) < 1;
     }
     static bool onWayland() { return QGuiApplication::platformName() == QLatin1String("wayland"); }
+    // Device rows by which the address page's content stands above its logical place: drawn
+    // through OpenGL from the window's bottom edge up, it rises where the window is a device
+    // row shorter than its logical height gives (a frame leaving half a logical pixel).
+    static int contentRaised()
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11)
+            return 0;
+        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
+            x11->connection(), xcb_get_geometry(x11->connection(), xcb_window_t(frmMain->winId())),
+            nullptr);
+        const int rows = geometry ? device(frmMain->height()) - geometry->height : 0;
+        free(geometry);
+        return rows;
+    }
     static bool isFramed(const QImage &image, QRgb inside, QRgb border, int borderWidth);
 
     TestServer m_server;
@@ -151,9 +168,11 @@ void CaptureTest::windowOverTheBrowserIsInThePicture()
     const QImage image = picture();
     // To a device pixel at a fractional scale, where the two windows' edges are rounded apart.
     const int slack = ratio() == qFloor(ratio()) ? 0 : 1;
-    QCOMPARE(image.pixel(device(100) + slack, device(50) + slack) & 0xffffff, 0u);
-    QCOMPARE(image.pixel(device(180) - 1 - slack, device(110) - 1 - slack) & 0xffffff, 0u);
-    QCOMPARE(image.pixel(device(180) + slack, device(110) + slack) & 0xffffff,
+    // The cover stands at its logical place; the picture follows the browser's content.
+    const int raised = contentRaised();
+    QCOMPARE(image.pixel(device(100) + slack, device(50) + raised + slack) & 0xffffff, 0u);
+    QCOMPARE(image.pixel(device(180) - 1 - slack, device(110) + raised - 1 - slack) & 0xffffff, 0u);
+    QCOMPARE(image.pixel(device(180) + slack, device(110) + raised + slack) & 0xffffff,
              qRgb(0x20, 0x50, 0xa0) & 0xffffff);
 }
 

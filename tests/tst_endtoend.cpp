@@ -227,11 +227,6 @@ bool near(QPoint a, QPoint b, int slack)
     return qAbs(a.x() - b.x()) <= slack && qAbs(a.y() - b.y()) <= slack;
 }
 
-bool near(QSize a, QSize b, int slack)
-{
-    return near(QPoint(a.width(), a.height()), QPoint(b.width(), b.height()), slack);
-}
-
 QString text(QRect r)
 {
     return QStringLiteral("%1 x %2 at %3, %4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
@@ -308,8 +303,8 @@ void EndToEndTest::desktops()
         return;
     }
     const qreal scale = setup.scale();
-    // Qt places and sizes windows in whole logical pixels: above scale 1 an edge may be a
-    // device pixel off.
+    // Qt places windows, and lays out their content, in whole logical pixels: above scale 1 an
+    // edge may be a device pixel off. The windows' sizes are exact.
     const int slack = scale == 1 ? 0 : 1;
 
     TornivoProcess tornivo(*m_desktop, m_environment);
@@ -327,7 +322,7 @@ void EndToEndTest::desktops()
     const QSize outerSize = QSizeF(QSizeF(740, 550) * scale).toSize();
     const QSize expectedSize = framed ? outerSize : QSizeF(QSizeF(734, 525) * scale).toSize();
     // The frame comes first, the size that fits it a moment later.
-    QTRY_VERIFY2_WITH_TIMEOUT(near(m_desktop->outerGeometry(main).size(), expectedSize, slack),
+    QTRY_VERIFY2_WITH_TIMEOUT(m_desktop->outerGeometry(main).size() == expectedSize,
                               qPrintable(text(m_desktop->outerGeometry(main))), 10000);
     const QRect outer = m_desktop->outerGeometry(main);
     const QPoint centred((setup.screen.width() - outerSize.width()) / 2,
@@ -336,11 +331,15 @@ void EndToEndTest::desktops()
     // the frame's logical, rounded size: the centre can be a logical pixel off.
     QVERIFY2(near(outer.topLeft(), centred, qCeil(scale)), qPrintable(text(outer)));
     const QRect client = m_desktop->clientGeometry(main);
-    // Every page opens exactly where the address page is; its size may be a device pixel
-    // off above scale 1, where a client size falls between two device pixels.
+    // Every page opens exactly where the address page is, at its size: the outer size stays
+    // exact.
     const auto inPlace = [&](const QString &id) {
-        const QRect r = m_desktop->clientGeometry(id);
-        return r.topLeft() == client.topLeft() && near(r.size(), client.size(), slack);
+        return m_desktop->clientGeometry(id) == client &&
+               m_desktop->outerGeometry(id).size() == expectedSize;
+    };
+    const auto placed = [&](const QString &id) {
+        return QStringLiteral("client %1, outer %2")
+            .arg(text(m_desktop->clientGeometry(id)), text(m_desktop->outerGeometry(id)));
     };
 
     if (framed) {
@@ -354,8 +353,7 @@ void EndToEndTest::desktops()
     QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 30000));
     const QString preview = m_desktop->waitForWindow(Caption::Page);
     QVERIFY(!preview.isEmpty());
-    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview),
-                              qPrintable(text(m_desktop->clientGeometry(preview))), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
 
     // The preview shows the browser's area as the screen showed it, all four sides.
     const QRect area = browserArea(client.size(), scale);
@@ -371,8 +369,7 @@ void EndToEndTest::desktops()
     // the middle of any view.
     const QString scene = promote(preview);
     QVERIFY(!scene.isEmpty());
-    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(text(m_desktop->clientGeometry(scene))),
-                              10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(placed(scene)), 10000);
     const qreal expectedShare = 247 / (area.height() / scale);
     qreal share = 0;
     QVERIFY2(QTest::qWaitFor(
@@ -389,13 +386,11 @@ void EndToEndTest::desktops()
     m_desktop->clickBack(scene);
     QVERIFY(QTest::qWaitFor(
         [&] { return m_desktop->isMapped(preview) && !m_desktop->isMapped(scene); }, 20000));
-    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview),
-                              qPrintable(text(m_desktop->clientGeometry(preview))), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
     m_desktop->clickBack(preview);
     QVERIFY(QTest::qWaitFor(
         [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(preview); }, 20000));
-    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(text(m_desktop->clientGeometry(main))),
-                              10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
 
     QVERIFY(m_desktop->closeWindow(Caption::Main));
     bool ended = tornivo.finished(10000);
