@@ -204,17 +204,15 @@ void CaptureTest::previewTakesAddressPagePosition()
 {
     if (onWayland())
         QSKIP("Wayland: the compositor places every page");
-    // Elsewhere a window manager may still take the first position given to a window that it
-    // has not framed yet for the client's: not yet exact there (the end-to-end runs on each
-    // desktop check the positions as a user meets them).
-    if (!qEnvironmentVariable("TORNIVO_TEST_DESKTOP").isEmpty())
-        QSKIP("A page shown for the first time is not yet placed exactly on this desktop");
     frmMain->move(31, 47); // the user dragged the address page
     QTRY_COMPARE(frmMain->pos(), QPoint(31, 47));
+    // All pages wear one frame: the client areas meet exactly where the frames do, and Qt
+    // may learn a new window's frame late.
+    const QPoint client = frmMain->geometry().topLeft();
     frmMain->WebBrowser1DocumentComplete();
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
     QVERIFY(!frmMain->isVisible());
-    QTRY_COMPARE(frmPreview->pos(), QPoint(31, 47));
+    QTRY_COMPARE(frmPreview->geometry().topLeft(), client);
 }
 
 void CaptureTest::backEnablesContinueAndKeepsTheSite()

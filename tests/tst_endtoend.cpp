@@ -430,7 +430,8 @@ void EndToEndTest::desktopOnWayland()
         return !page.isEmpty();
     };
     // The outer size, 740 x 550 as drawn. The compositor may put a page partly off the
-    // screen's right or bottom edge: only a page wholly on the screen shows it.
+    // screen's right or bottom edge: only a page wholly on the screen shows it. For a moment
+    // after a hand-off both pages may be on the screen.
     const auto hasOuterSize = [&] {
         return page.right() == output.right() || page.bottom() == output.bottom() ||
                page.size() == outerSize;
@@ -448,13 +449,15 @@ void EndToEndTest::desktopOnWayland()
     // The address page at start is active, the address box focused with its text selected:
     // what the user types replaces it.
     QVERIFY(QTest::qWaitFor([&] { return look() && isAddressPage(); }, 30000));
-    QVERIFY2(hasOuterSize(), qPrintable(text(page)));
+    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
+             qPrintable(text(page)));
     m_desktop->run("xdotool", {"type", "--delay", "5", m_server.url("/site").toString()});
     m_desktop->run("xdotool", {"key", "Return"});
 
     // The preview shows the browser's area as the browser showed it, all four sides.
     QVERIFY2(QTest::qWaitFor(isPreview, 30000), qPrintable(mismatch));
-    QVERIFY2(hasOuterSize(), qPrintable(text(page)));
+    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
+             qPrintable(text(page)));
 
     // Enter presses Promote, which has the focus; the card covers as much of its view as on
     // X at scale 1.
@@ -470,17 +473,20 @@ void EndToEndTest::desktopOnWayland()
              qPrintable(QStringLiteral("%1 % of the view's height instead of %2 %")
                             .arg(share * 100)
                             .arg(expectedShare * 100)));
-    QVERIFY2(hasOuterSize(), qPrintable(text(page)));
+    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
+             qPrintable(text(page)));
 
     // Back twice: Enter on the scene page's Back, which has the focus there, then a click on
     // the preview's.
     m_desktop->run("xdotool", {"key", "Return"});
     QVERIFY2(QTest::qWaitFor(isPreview, 20000), qPrintable(mismatch));
-    QVERIFY2(hasOuterSize(), qPrintable(text(page)));
+    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
+             qPrintable(text(page)));
     m_desktop->clickOnScreen(page.topLeft() + client.topLeft() +
                              QPoint(7 + 106 / 2, client.height() - 19 - 60 + 29 + 25 / 2));
     QVERIFY(QTest::qWaitFor([&] { return look() && isAddressPage(); }, 20000));
-    QVERIFY2(hasOuterSize(), qPrintable(text(page)));
+    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
+             qPrintable(text(page)));
 
     // The close box of the page's decoration ends the program.
     m_desktop->clickOnScreen(page.topRight() + QPoint(-16, 15));

@@ -196,15 +196,11 @@ private slots:
         if (frm3D->size() == QSize(734, 525))
             QCOMPARE(view()->size(), QSize(720, 432));
         QVERIFY(frm3D->isVisible() && !frmPreview->isVisible());
-        // Where the preview was: its frame, which is where the preview stood even when the
-        // window manager had not framed it yet.
+        // Where the preview was. All pages wear one frame, so the client areas meet exactly
+        // where the frames do; Qt may learn a new window's frame late.
         if (QGuiApplication::platformName() == QLatin1String("wayland"))
             QSKIP("Wayland: the compositor places every page");
-        // Elsewhere a window manager may still take the first position given to a window
-        // that it has not framed yet for the client's: not yet exact there.
-        if (!qEnvironmentVariable("TORNIVO_TEST_DESKTOP").isEmpty())
-            QSKIP("A page shown for the first time is not yet placed exactly on this desktop");
-        QTRY_COMPARE(frm3D->frameGeometry().topLeft(), frmPreview->frameGeometry().topLeft());
+        QTRY_COMPARE(frm3D->geometry().topLeft(), frmPreview->geometry().topLeft());
     }
 
     void schedule_data()
@@ -468,7 +464,8 @@ private:
         if (!frmPreview->isVisible())
             showPreview();
         QTest::mouseClick(ui::btnNext(frmPreview), Qt::LeftButton);
-        QTRY_VERIFY(view()->isExposed());
+        // Slow to come on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(view()->isExposed(), 15000);
     }
 };
 
