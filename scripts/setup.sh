@@ -14,7 +14,7 @@ run_packages=(
     xvfb xauth qt6-wayland libxcb1-dev xdg-utils
 )
 package_packages=(dpkg-dev file lintian appstream desktop-file-utils)
-test_packages=(openbox icewm weston xdotool wmctrl imagemagick x11-utils x11-xserver-utils procps
+test_packages=(openbox icewm weston xdotool wmctrl imagemagick x11-utils x11-xserver-utils procps gdb
                "${package_packages[@]}")
 sanitizer_packages=(clang libclang-rt-14-dev)
 

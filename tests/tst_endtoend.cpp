@@ -4,8 +4,8 @@
 // opened through a recording stand-in for the system's default handler.
 #include "desktop.h"
 #include "pages/theend/theend.h"
-#include "testmain.h"
 #include "sites.h"
+#include "testmain.h"
 #include "testserver.h"
 
 #include "components.h"
@@ -393,16 +393,9 @@ void EndToEndTest::desktops()
     QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
 
     QVERIFY(m_desktop->closeWindow(Caption::Main));
-    bool ended = tornivo.finished(10000);
-    // Without a window manager a close request has once gone unanswered under a heavy load;
-    // a user would ask again.
-    if (!ended && m_desktop->closeWindow(Caption::Main))
-        ended = tornivo.finished(10000);
-    if (!ended)
-        qWarning("%s\nThe address page %s; windows: %s", tornivo.process().readAll().constData(),
-                 qPrintable(main),
-                 qPrintable(m_desktop->run("xdotool", {"search", "--name", "tornivo"})));
-    QVERIFY(ended);
+    QVERIFY2(tornivo.finished(10000),
+             qPrintable(QStringLiteral("the address page %1; the windows:\n%2")
+                            .arg(main, m_desktop->run("xwininfo", {"-root", "-tree"}))));
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), 10000);

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -19,6 +21,17 @@
 #ifndef TORNIVO_EXECUTABLE_PATH
 #define TORNIVO_EXECUTABLE_PATH ""
 #endif
+
+void endWithThisProcess(QProcess &process, int signal)
+{
+    const pid_t parent = getpid();
+    process.setChildProcessModifier([parent, signal] {
+        prctl(PR_SET_PDEATHSIG, signal);
+        // The test program may have ended before the request was made.
+        if (getppid() != parent)
+            _exit(1);
+    });
+}
 
 qreal DesktopSetup::scale() const
 {
@@ -102,6 +115,7 @@ bool VirtualDesktop::startXServer(QSize screen)
     // The server picks a free display number itself and tells it on its standard output, so
     // that many tests can start desktops at once.
     m_server = std::make_unique<QProcess>();
+    endWithThisProcess(*m_server);
     m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString geometry = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
     m_server->start(QStringLiteral("Xvfb"),
@@ -161,6 +175,7 @@ void VirtualDesktop::startX()
         return;
     }
     m_windowManager = std::make_unique<QProcess>();
+    endWithThisProcess(*m_windowManager);
     m_windowManager->setProcessEnvironment(m_environment);
     m_windowManager->setStandardOutputFile(QProcess::nullDevice());
     m_windowManager->setStandardErrorFile(QProcess::nullDevice());
@@ -204,6 +219,7 @@ void VirtualDesktop::startWayland()
     QProcessEnvironment compositor = m_toolEnvironment;
     compositor.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
     m_windowManager = std::make_unique<QProcess>();
+    endWithThisProcess(*m_windowManager);
     m_windowManager->setProcessEnvironment(compositor);
     m_windowManager->setStandardOutputFile(QProcess::nullDevice());
     m_windowManager->setStandardErrorFile(QProcess::nullDevice());
@@ -263,6 +279,7 @@ QString VirtualDesktop::run(const QString &program, const QStringList &arguments
                             int timeoutMs) const
 {
     QProcess process;
+    endWithThisProcess(process);
     process.setProcessEnvironment(m_toolEnvironment);
     process.start(program, arguments);
     if (!process.waitForFinished(timeoutMs)) {
@@ -334,7 +351,10 @@ bool VirtualDesktop::closeWindow(const QString &title) const
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&event));
-    xcb_flush(connection);
+    // A round trip before hanging up: the X server drops the requests of a client that hung up
+    // before it read them, and on a busy machine it often reads late. (Xlib's XCloseDisplay,
+    // which the tools use, makes the same round trip.)
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
     return true;
 }
@@ -416,6 +436,7 @@ void VirtualDesktop::typeAddress(const QString &id, const QUrl &address) const
 QImage VirtualDesktop::screenshot(const QString &id) const
 {
     QProcess import;
+    endWithThisProcess(import);
     import.setProcessEnvironment(m_toolEnvironment);
     import.start(QStringLiteral("import"), {"-window", id, "png:-"});
     if (!import.waitForFinished(20000))
@@ -461,6 +482,8 @@ TornivoProcess::TornivoProcess(const VirtualDesktop &desktop, const QProcessEnvi
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_folders.path("work"));
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // Its browser engine's processes end with it.
+    endWithThisProcess(m_process, SIGKILL);
     m_process.start(program.isEmpty() ? QStringLiteral(TORNIVO_EXECUTABLE_PATH) : program,
                     arguments);
 }
@@ -475,7 +498,21 @@ TornivoProcess::~TornivoProcess()
 
 bool TornivoProcess::finished(int timeoutMs)
 {
-    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+    if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs))
+        return true;
+    // A program that does not end is a fault to be found: say where every thread of it
+    // stands, and what it printed.
+    QProcess gdb;
+    endWithThisProcess(gdb);
+    gdb.setProcessChannelMode(QProcess::MergedChannels);
+    gdb.start(QStringLiteral("gdb"), {"-p", QString::number(m_process.processId()), "-batch", "-ex",
+                                      "thread apply all bt"});
+    gdb.waitForFinished(120000);
+    qWarning("The program (process %lld) has not ended after %d ms. It printed:\n%s\n"
+             "Its threads:\n%s",
+             m_process.processId(), timeoutMs, m_process.readAll().constData(),
+             gdb.readAll().constData());
+    return false;
 }
 
 QList<qint64> TornivoProcess::browserProcesses() const
@@ -520,6 +557,7 @@ int runOnTestDesktop(int argc, char *argv[])
     environment.insert(QStringLiteral("TORNIVO_TEST_DESKTOP"), setup.name);
     environment.insert(QStringLiteral("TORNIVO_ON_TEST_DESKTOP"), QStringLiteral("1"));
     QProcess test;
+    endWithThisProcess(test, SIGKILL);
     test.setProcessEnvironment(environment);
     test.setProcessChannelMode(QProcess::ForwardedChannels);
     test.start(QCoreApplication::applicationFilePath(), app.arguments().mid(1));

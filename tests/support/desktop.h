@@ -11,6 +11,7 @@
 
 #include <QSize>
 #include <QUrl>
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -150,6 +151,11 @@ private:
     ScratchFolders m_folders;
     QProcess m_process;
 };
+
+// Makes a process about to start end when this test program ends, however it ends (also by
+// an abort or a SIGKILL, which run no destructor): the kernel sends it `signal` then. Every
+// process the tests' support starts is made so.
+void endWithThisProcess(QProcess &process, int signal = SIGTERM);
 
 // When TORNIVO_TEST_DESKTOP names a desktop and this process is not yet on it: starts that
 // desktop, runs this test program again on it with the same arguments, and returns its exit

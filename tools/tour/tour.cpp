@@ -1,23 +1,22 @@
 // SPDX-License-Identifier: MIT
 // A guided tour: runs the real start-up and pages against a small built-in site, takes a
 // picture of every page on the way, and ends. Usage: tornivo_tour [folder]
-#include "platform/application.h"
-#include "pages/forms.h"
 #include "app/startup.h"
+#include "components.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
+#include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
+#include "platform/application.h"
 #include "platform/cardview.h"
 #include "testserver.h"
-
-#include "components.h"
+#include "wait.h"
 
 #include <QDir>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QWindow>
 #include <cstdio>
 
 namespace {
@@ -44,11 +43,6 @@ footer{padding:6px 28px;color:#8a7a5a;font-size:13px}
 <footer>ул. Печная, 7 · открыто 7:00–20:00</footer>
 </body></html>)";
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    return QTest::qWaitFor(condition, timeoutMs);
-}
-
 // A picture of one colour, or none: no page looks like that.
 bool isBlank(const QImage &image)
 {
@@ -66,7 +60,7 @@ bool isBlank(const QImage &image)
 // the screen gave nothing (Wayland lets no program read it) or the file could not be written.
 bool picture(const QString &folder, const QString &name, const QWidget *page)
 {
-    QTest::qWait(300); // let the last paint reach the screen
+    runEventLoop(300); // let the last paint reach the screen
     const QRect frame = page->frameGeometry();
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
         0, frame.x(), frame.y(), frame.width(), frame.height());
@@ -89,8 +83,12 @@ bool cardShown()
     CardView *view = frm3D->findChild<CardView *>(QStringLiteral("GLSceneViewer1"));
     if (!view)
         return false;
-    QSignalSpy frames(view, &CardView::frameSwapped);
-    return waitFor([&] { return !frames.isEmpty(); }, 10000);
+    bool swapped = false;
+    const QMetaObject::Connection counting =
+        QObject::connect(view, &CardView::frameSwapped, view, [&swapped] { swapped = true; });
+    const bool shown = waitFor([&swapped] { return swapped; }, 10000);
+    QObject::disconnect(counting);
+    return shown;
 }
 
 int tour(const QString &folder)
@@ -101,7 +99,8 @@ int tour(const QString &folder)
     createForms();
     frmMain->move(Application::centredOnDesktop(frmMain->outerSize()));
     frmMain->show();
-    if (!QTest::qWaitForWindowExposed(frmMain))
+    if (!waitFor([] { return frmMain->windowHandle() && frmMain->windowHandle()->isExposed(); },
+                 10000))
         return 1;
 
     // The address page: the built-in site typed in and loaded.
@@ -128,7 +127,7 @@ int tour(const QString &folder)
 
     for (int tick = 0; tick < 100; ++tick) // a hundred seconds of spin-up
         frm3D->Timer1Timer();
-    QTest::qWait(1500);
+    runEventLoop(1500);
     if (!picture(folder, QStringLiteral("4-card-spinning"), frm3D))
         return 1;
 

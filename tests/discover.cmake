@@ -1,0 +1,43 @@
+# SPDX-License-Identifier: MIT
+# Run after a test program is built: asks it for its test functions (and for the functions named
+# in ROWS, their data rows) and writes one CTest test for each into OUTPUT, so that no function
+# the program declares can be left out of the suite.
+#   PROGRAM  the test program      NAME     its CTest name
+#   WRAPPER  what runs it (a virtual display of its own)
+#   ROWS     functions that run as one CTest test per data row
+#   OUTPUT   the CTest file to write
+cmake_minimum_required(VERSION 3.22)
+set(ENV{QT_QPA_PLATFORM} offscreen)
+set(ENV{XDG_RUNTIME_DIR} "${RUNTIME}")
+file(MAKE_DIRECTORY "${RUNTIME}")
+file(CHMOD "${RUNTIME}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+execute_process(COMMAND "${PROGRAM}" -functions OUTPUT_VARIABLE functions ERROR_QUIET
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM} -functions failed (${status})")
+endif()
+execute_process(COMMAND "${PROGRAM}" -datatags OUTPUT_VARIABLE rows ERROR_QUIET)
+string(REPLACE "\n" ";" functions "${functions}")
+string(REPLACE "\n" ";" rows "${rows}")
+
+set(tests "")
+foreach(function IN LISTS functions)
+    string(REGEX REPLACE "\\(\\)$" "" function "${function}")
+    if(function STREQUAL "")
+        continue()
+    endif()
+    set(arguments ${function})
+    if(function IN_LIST ROWS)
+        # "Class function tag" lines.
+        set(arguments "")
+        foreach(row IN LISTS rows)
+            if(row MATCHES "^[^ ]+ ${function} (.+)$")
+                list(APPEND arguments "${function}:${CMAKE_MATCH_1}")
+            endif()
+        endforeach()
+    endif()
+    foreach(argument IN LISTS arguments)
+        string(APPEND tests "add_test([=[${NAME}:${argument}]=] \"${WRAPPER}\" \"${PROGRAM}\" [=[${argument}]=])\n")
+    endforeach()
+endforeach()
+file(WRITE "${OUTPUT}" "${tests}")
