@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The README's commands; each is a thin wrapper over scripts/.
-.PHONY: run test test-asan fuzz build bench package clean
+.PHONY: run test test-asan fuzz stress build bench package clean
 
 # How long `make fuzz` runs each fuzzer, in seconds.
 SECONDS ?= 60
@@ -16,6 +16,9 @@ test-asan:
 
 fuzz:
 	scripts/fuzz.sh $(SECONDS)
+
+stress:
+	scripts/stress.sh
 
 build:
 	scripts/build.sh Release

@@ -2,11 +2,11 @@
 // The capture: one second after the document is complete, the screen under the browser is
 // copied into the preview page's picture and the preview page takes the address page's place.
 #include "desktop.h"
-#include "pages/forms.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/forms.h"
 #include "pages/preview/preview.h"
-#include "testmain.h"
 #include "sites.h"
+#include "testmain.h"
 #include "testserver.h"
 
 #include "components.h"
@@ -67,6 +67,8 @@ private:
     static bool isFramed(const QImage &image, QRgb inside, QRgb border, int borderWidth);
 
     TestServer m_server;
+    // Each site's inside and border.
+    QHash<QString, std::pair<QRgb, QRgb>> m_colours;
 };
 
 void CaptureTest::initTestCase()
@@ -76,6 +78,8 @@ void CaptureTest::initTestCase()
     frmMain->move(Application::centredOnDesktop(frmMain->outerSize()));
     m_server.serve("/red-on-blue", Site::framed());
     m_server.serve("/yellow-on-green", TestServer::framedPage("#20a050", "#f0e020"));
+    m_colours = {{"/red-on-blue", {Site::Inside, Site::Border}},
+                 {"/yellow-on-green", {qRgb(0x20, 0xa0, 0x50), qRgb(0xf0, 0xe0, 0x20)}}};
 }
 
 void CaptureTest::init()
@@ -92,9 +96,44 @@ void CaptureTest::load(const QString &path)
     QLineEdit *url = ui::url(frmMain);
     url->setFocus();
     url->selectAll();
-    QTest::keyClicks(url, m_server.url(path).toString());
-    QTest::keyClick(url, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+    // The capture comes a second after the load. On a busy machine the site's first frame can
+    // reach the screen later than that, and the picture would rightly be the blank browser:
+    // here the capture is held until the screen shows the site, then made at once.
+    Browser *browser = ui::WebBrowser1(frmMain);
+    bool complete = false;
+    {
+        QObject holding;
+        connect(browser, &Browser::documentComplete, &holding, [&complete] {
+            ui::Timer1(frmMain)->setEnabled(false);
+            complete = true;
+        });
+        QTest::keyClicks(url, m_server.url(path).toString());
+        QTest::keyClick(url, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(complete, 30000);
+    }
+    // Shown once the screen has the site's inside in the middle and its border in the corner
+    // (before the engine has drawn the page it shows the page's background alone).
+    const auto [inside, border] = m_colours.value(path);
+    const auto pixelShown = [browser](QPoint point) {
+        QImage shown;
+        if (onWayland()) {
+            shown = browser->grab(QRect(point, QSize(1, 1))).toImage();
+        } else {
+            const QPoint global = browser->mapToGlobal(point);
+            shown = QGuiApplication::primaryScreen()
+                        ->grabWindow(0, global.x(), global.y(), 1, 1)
+                        .toImage();
+        }
+        return shown.isNull() ? QRgb(0xffffff) : shown.pixel(0, 0) & 0xffffff;
+    };
+    const auto siteShown = [&] {
+        return pixelShown(QPoint(browser->width() / 2, browser->height() / 2)) ==
+                   (inside & 0xffffff) &&
+               pixelShown(QPoint(1, 1)) == (border & 0xffffff);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(siteShown(), 30000);
+    frmMain->Timer1Timer();
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
 }
 
 bool CaptureTest::isFramed(const QImage &image, QRgb inside, QRgb border, int borderWidth)

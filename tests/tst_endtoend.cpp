@@ -99,7 +99,7 @@ QPoint EndToEndTest::firstPartnerLink()
 
 QString EndToEndTest::startAndLoad(TornivoProcess &tornivo)
 {
-    const QString main = m_desktop->waitForWindow(Caption::Main);
+    const QString main = m_desktop->waitForActiveWindow(Caption::Main);
     if (main.isEmpty()) {
         qWarning("%s", tornivo.process().readAll().constData());
         return {};
@@ -126,16 +126,13 @@ QString EndToEndTest::promote(const QString &preview)
 QString EndToEndTest::finish(const QString &scene)
 {
     // Finish becomes available 18 seconds after the entry; until then a click does nothing.
-    QTest::qWait(17000);
-    QString farewell;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            m_desktop->clickForward(scene);
-            farewell = m_desktop->waitForWindow(Caption::Farewell, 1000);
-            return !farewell.isEmpty();
-        },
-        30000);
-    return shown ? farewell : QString();
+    if (!m_desktop->waitForForwardEnabled(scene, 60000)) {
+        qWarning("Finish was not drawn enabled within 60 s of the scene page's entry "
+                 "(due after 18 s)");
+        return {};
+    }
+    m_desktop->clickForward(scene);
+    return m_desktop->waitForWindow(Caption::Farewell, 20000);
 }
 
 void EndToEndTest::wholeRun()
@@ -144,7 +141,7 @@ void EndToEndTest::wholeRun()
     QVERIFY(!partnerLink.isNull());
 
     TornivoProcess tornivo(*m_desktop, m_environment);
-    const QString main = m_desktop->waitForWindow(Caption::Main);
+    const QString main = m_desktop->waitForActiveWindow(Caption::Main);
     QVERIFY(!main.isEmpty());
     const QRect mainOuter = m_desktop->outerGeometry(main);
     QCOMPARE(mainOuter.size(), QSize(740, 550));
@@ -199,7 +196,7 @@ void EndToEndTest::closingAnyPageEndsTheProgram()
 {
     QFETCH(int, page);
     TornivoProcess tornivo(*m_desktop, m_environment);
-    QString window = m_desktop->waitForWindow(Caption::Main);
+    QString window = m_desktop->waitForActiveWindow(Caption::Main);
     QVERIFY(!window.isEmpty());
     if (page >= 1)
         QVERIFY(!(window = startAndLoad(tornivo)).isEmpty());
@@ -311,10 +308,8 @@ void EndToEndTest::desktops()
     // The address page is active at start, on every desktop: what the user types goes to it.
     // (Qt replaces its first native window once the browser's surface is set up: the page is
     // the window that stays.)
-    QString main;
-    QTRY_VERIFY_WITH_TIMEOUT(!(main = m_desktop->waitForWindow(Caption::Main)).isEmpty() &&
-                                 m_desktop->run("xdotool", {"getwindowfocus"}) == main,
-                             30000);
+    const QString main = m_desktop->waitForActiveWindow(Caption::Main);
+    QVERIFY(!main.isEmpty());
 
     // The address page, centred on the whole desktop at 740 x 550 scaled, its outer size;
     // without a window manager there is no frame, and the page is its client area alone.

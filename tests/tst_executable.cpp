@@ -6,8 +6,8 @@
 // time.
 #include "desktop.h"
 #include "pages/theend/theend.h"
-#include "testmain.h"
 #include "sites.h"
+#include "testmain.h"
 #include "testserver.h"
 
 #include <QFile>
@@ -32,7 +32,6 @@ private:
     std::unique_ptr<VirtualDesktop> m_desktop;
     TestServer m_server;
 };
-
 
 // What a run adds to its environment: TORNIVO_DEBUG with the given value.
 static QProcessEnvironment debugging(const char *value)
@@ -65,7 +64,7 @@ void ExecutableTest::closingTheAddressPageEndsTheProgram()
 {
     QFETCH(bool, loading);
     TornivoProcess tornivo(*m_desktop, debugging("0"));
-    const QString window = m_desktop->waitForWindow(Caption::Main);
+    const QString window = m_desktop->waitForActiveWindow(Caption::Main);
     QVERIFY2(!window.isEmpty(), tornivo.process().readAll().constData());
 
     if (loading) {
@@ -84,7 +83,7 @@ void ExecutableTest::closingTheAddressPageEndsTheProgram()
 void ExecutableTest::wholeLoadWritesNothing()
 {
     TornivoProcess tornivo(*m_desktop);
-    const QString window = m_desktop->waitForWindow(Caption::Main);
+    const QString window = m_desktop->waitForActiveWindow(Caption::Main);
     QVERIFY(!window.isEmpty());
     m_desktop->typeAddress(window, m_server.url("/site"));
     // One second after the load the preview page replaces the address page.
@@ -107,7 +106,7 @@ QString ExecutableTest::properties(const QString &window) const
 void ExecutableTest::iconClassAndTitles()
 {
     TornivoProcess tornivo(*m_desktop);
-    const QString window = m_desktop->waitForWindow(Caption::Main);
+    const QString window = m_desktop->waitForActiveWindow(Caption::Main);
     QVERIFY(!window.isEmpty());
     const QString shown = properties(window);
     // Both pictures of the program's icon, for the title bar and for the task bar.
@@ -116,7 +115,8 @@ void ExecutableTest::iconClassAndTitles()
     // The class that desktop entries name (StartupWMClass), and the caption exactly as it is:
     // the title is the icon name, never appended to the caption.
     QVERIFY(shown.contains(R"(WM_CLASS(STRING) = "tornivo", "tornivo")"));
-    QVERIFY(shown.contains(QStringLiteral(R"(_NET_WM_NAME(UTF8_STRING) = "%1")").arg(Caption::Main)));
+    QVERIFY(
+        shown.contains(QStringLiteral(R"(_NET_WM_NAME(UTF8_STRING) = "%1")").arg(Caption::Main)));
     QVERIFY(shown.contains(
         QStringLiteral(R"(_NET_WM_ICON_NAME(UTF8_STRING) = "tornivo v1.04 - Раскрутка сайта")")));
     m_desktop->closeWindow(Caption::Main);
@@ -146,7 +146,7 @@ void ExecutableTest::keyboardOnly()
     };
 
     TornivoProcess tornivo(*m_desktop, environment);
-    const QString main = m_desktop->waitForWindow(Caption::Main);
+    const QString main = m_desktop->waitForActiveWindow(Caption::Main);
     QVERIFY(!main.isEmpty());
     // The address box has the focus with its text selected: typing replaces it, Enter loads.
     m_desktop->typeAddress(main, m_server.url("/site"));
@@ -181,20 +181,10 @@ void ExecutableTest::keyboardOnly()
         },
         30000));
 
-    // Back has the focus while Finish is disabled. Once Finish is drawn enabled (dark text),
-    // Tab goes on to it and Enter presses it.
-    const QRect client = m_desktop->clientGeometry(scene);
-    const QRect finish(616, client.height() - 19 - 60 + 29, 111, 25);
-    const auto finishEnabled = [&] {
-        const QImage shot = m_desktop->screenshot(scene);
-        int dark = 0;
-        for (int y = finish.top(); y <= finish.bottom() && y < shot.height(); ++y)
-            for (int x = finish.left(); x <= finish.right() && x < shot.width(); ++x)
-                dark += qGray(shot.pixel(x, y)) < 80;
-        return dark > 20;
-    };
-    QTest::qWait(15000);
-    QVERIFY(QTest::qWaitFor(finishEnabled, 90000));
+    // Back has the focus while Finish is disabled. Once Finish is drawn enabled (dark text,
+    // due 18 s after the entry), Tab goes on to it and Enter presses it.
+    QVERIFY2(m_desktop->waitForForwardEnabled(scene, 90000),
+             "Finish was not drawn enabled within 90 s of the scene page's entry");
     key(scene, "Tab");
     key(scene, "Return");
     const QString farewell = m_desktop->waitForWindow(Caption::Farewell, 20000);
@@ -224,7 +214,7 @@ void ExecutableTest::keyboardOnly()
 void ExecutableTest::debugVariableBringsBackTheEngineMessages()
 {
     TornivoProcess tornivo(*m_desktop, debugging("1"));
-    QVERIFY(!m_desktop->waitForWindow(Caption::Main).isEmpty());
+    QVERIFY(!m_desktop->waitForActiveWindow(Caption::Main).isEmpty());
     m_desktop->closeWindow(Caption::Main);
     QVERIFY(tornivo.finished(20000));
     QCOMPARE(tornivo.process().exitCode(), 0);
@@ -235,15 +225,16 @@ void ExecutableTest::debugVariableBringsBackTheEngineMessages()
 void ExecutableTest::hungSiteLoadsAfterContinueComesBack()
 {
     TornivoProcess tornivo(*m_desktop);
-    const QString window = m_desktop->waitForWindow(Caption::Main);
+    const QString window = m_desktop->waitForActiveWindow(Caption::Main);
     QVERIFY(!window.isEmpty());
     m_desktop->typeAddress(window, m_server.url("/hangs"));
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/hangs") == 1, 20000);
 
-    // Continue comes back after ten seconds (the renderer is ended by then too; a loaded
-    // machine gets a second and a half more); the user tries once more, in vain, and then
-    // types a page of the same site, which takes the focus from Continue to the box.
-    QTest::qWait(12000);
+    // Continue comes back after ten seconds (the renderer is ended by then too); the user
+    // tries once more at once, in vain, and then types a page of the same site, which takes
+    // the focus from Continue to the box.
+    QVERIFY2(m_desktop->waitForForwardEnabled(window, 30000),
+             "Continue did not come back within 30 s of pressing it (due after 10 s)");
     m_desktop->clickForward(window);
     m_desktop->typeAddress(window, m_server.url("/site"));
     QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 60000));

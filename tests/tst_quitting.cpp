@@ -4,8 +4,8 @@
 // the site behind reloads itself. Each time it ends with status 0, reports no crash, leaves
 // no browser process running and writes nothing.
 #include "desktop.h"
-#include "testmain.h"
 #include "sites.h"
+#include "testmain.h"
 #include "testserver.h"
 
 class QuittingTest : public QObject
@@ -36,17 +36,19 @@ void QuittingTest::initTestCase()
     m_server.serve("/never", never);
     // Dialog after dialog, and a load that never ends, so no capture takes the page away.
     // The first answered dialog calls the test in; a dialog left open would keep it out.
-    m_server.serve("/dialogs", Site::framedWith(Site::script("alert('tornivo'); fetch('/dialogs-answered');"
+    m_server.serve("/dialogs",
+                   Site::framedWith(Site::script("alert('tornivo'); fetch('/dialogs-answered');"
                                                  "(function again() {"
                                                  "  alert('tornivo'); confirm('?');"
                                                  "  setTimeout(again, 0); })();") +
-                                          "<img src='/never'>"));
+                                    "<img src='/never'>"));
     // Tells the test when the document is complete: the capture follows a second later.
     m_server.serve("/capture-second",
                    Site::framedWith(Site::script("onload = function () { fetch('/loaded'); };")));
     m_server.serve("/reloads-itself",
-                   Site::framedWith(Site::script("onload = function () {"
-                                     "  setTimeout(function () { location.reload(); }, 200); };")));
+                   Site::framedWith(
+                       Site::script("onload = function () {"
+                                    "  setTimeout(function () { location.reload(); }, 200); };")));
 }
 
 void QuittingTest::closingEndsTheProgramCleanly_data()
@@ -70,7 +72,7 @@ void QuittingTest::closingEndsTheProgramCleanly()
     QFETCH(int, pageWindow);
 
     TornivoProcess tornivo(*m_desktop);
-    const QString main = m_desktop->waitForWindow(Caption::Main);
+    const QString main = m_desktop->waitForActiveWindow(Caption::Main);
     QVERIFY2(!main.isEmpty(), tornivo.process().readAll().constData());
     QVERIFY(load(main, path));
 

@@ -311,6 +311,18 @@ QString VirtualDesktop::waitForWindow(const QString &title, int timeoutMs) const
     return {};
 }
 
+QString VirtualDesktop::waitForActiveWindow(const QString &title, int timeoutMs) const
+{
+    QString id;
+    const bool active = waitUntil(
+        [&] {
+            id = waitForWindow(title, 1000);
+            return !id.isEmpty() && run(QStringLiteral("xdotool"), {"getwindowfocus"}) == id;
+        },
+        timeoutMs);
+    return active ? id : QString();
+}
+
 bool VirtualDesktop::isWindowVisible(const QString &title) const
 {
     return !run(QStringLiteral("xdotool"),
@@ -409,6 +421,31 @@ void VirtualDesktop::clickBack(const QString &id) const
 {
     // The button stands at 7, 29 in the panel, 106 x 25.
     clickPanelButton(id, QPoint(7 + 106 / 2, 29 + 25 / 2));
+}
+
+bool VirtualDesktop::waitForForwardEnabled(const QString &id, int timeoutMs) const
+{
+    const qreal scale = m_setup.scale();
+    const auto enabled = [&] {
+        const QImage shot = screenshot(id);
+        const int height = qRound(shot.height() / scale);
+        const QRect button =
+            QRectF(QPointF(616, height - 19 - 60 + 29) * scale, QSizeF(111, 25) * scale).toRect();
+        int dark = 0;
+        for (int y = button.top(); y <= button.bottom() && y < shot.height(); ++y)
+            for (int x = button.left(); x <= button.right() && x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 80;
+        return dark > 20 * scale * scale;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!enabled()) {
+        if (clock.hasExpired(timeoutMs))
+            return false;
+        // A screenshot costs a core for a moment: no faster, on a machine the tests share.
+        QTest::qWait(500);
+    }
+    return true;
 }
 
 bool VirtualDesktop::isMapped(const QString &id) const

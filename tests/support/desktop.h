@@ -69,6 +69,10 @@ public:
     QString run(const QString &program, const QStringList &arguments, int timeoutMs = 10000) const;
     // Waits for a window whose title is exactly `title`; returns its id or an empty string.
     QString waitForWindow(const QString &title, int timeoutMs = 30000) const;
+    // Waits for a window whose title is exactly `title` that has the keyboard focus. The
+    // program replaces the address page's first native window once the browser is set up; the
+    // page is the one that stays, which is then made active.
+    QString waitForActiveWindow(const QString &title, int timeoutMs = 30000) const;
     bool isWindowVisible(const QString &title) const;
     // Asks the window manager to close the window, as its close box does; false when there
     // was no such window to ask for.
@@ -83,6 +87,9 @@ public:
     void clickForward(const QString &id) const;
     // A click on a page's Back button.
     void clickBack(const QString &id) const;
+    // Waits until a page's forward button is drawn enabled (dark text, not greyed), looking
+    // twice a second; false when it is not within `timeoutMs`.
+    bool waitForForwardEnabled(const QString &id, int timeoutMs) const;
     // Whether a window is shown (mapped and viewable).
     bool isMapped(const QString &id) const;
     // Types an address into the address page over what its box holds and presses Enter.
