@@ -4,7 +4,6 @@
 #include "platform/richedit.h"
 
 #include <QAccessibleWidget>
-#include <QHash>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -12,18 +11,35 @@
 
 namespace {
 
-// One link of a rich-text view, by its place among the view's links. Qt's bridge to the
-// desktop's accessibility bus does not carry the hypertext interfaces, so the links are
-// children with role Link and a press action; the hyperlink interface is there for the
-// bridges that do read it.
+// One link of a rich-text view. It keeps meaning the link it was made for: its ends move
+// with the text edited before and after it, and once that text is no longer a link of the
+// view (removed, broken up, made longer by typing right behind it) it reports itself
+// invalid. Qt's bridge to the desktop's accessibility bus does not carry the hypertext
+// interfaces, so the links are children with role Link and a press action; the hyperlink
+// interface is there for the bridges that do read it.
 class AccessibleLink : public QAccessibleInterface,
                        public QAccessibleActionInterface,
                        public QAccessibleHyperlinkInterface
 {
 public:
-    AccessibleLink(RichEdit *view, int index) : m_view(view), m_index(index) {}
+    AccessibleLink(RichEdit *view, LinkRange link)
+        : m_view(view), m_start(view->document()), m_end(view->document())
+    {
+        m_start.setPosition(int(link.start));
+        m_end.setPosition(int(link.end()));
+        // Text typed right behind the link is not part of what this object means.
+        m_end.setKeepPositionOnInsert(true);
+    }
 
-    bool isValid() const override { return m_view && m_index < m_view->links().size(); }
+    // The link this object means, where it now stands in the text.
+    LinkRange range() const
+    {
+        return LinkRange{m_start.position(), m_end.position() - m_start.position()};
+    }
+    bool isValid() const override
+    {
+        return m_view && range().length > 0 && m_view->links().contains(range());
+    }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override
@@ -109,10 +125,9 @@ public:
     // isValid() above answers for both interfaces.
 
 private:
-    LinkRange range() const { return m_view->links().at(m_index); }
-
     QPointer<RichEdit> m_view;
-    int m_index;
+    QTextCursor m_start;
+    QTextCursor m_end;
 };
 
 // The rich-text view: an editable, multi-line text (Qt's own text interfaces, over the
@@ -159,19 +174,25 @@ public:
     int childCount() const override { return int(view()->links().size()); }
     QAccessibleInterface *child(int index) const override
     {
-        if (index < 0 || index >= childCount())
+        const QList<LinkRange> links = view()->links();
+        if (index < 0 || index >= links.size())
             return nullptr;
-        if (const QAccessible::Id id = m_links.value(index))
-            return QAccessible::accessibleInterface(id);
-        auto *link = new AccessibleLink(view(), index);
-        m_links.insert(index, QAccessible::registerAccessibleInterface(link));
+        // The object already made for that link, wherever it has moved since.
+        for (const QAccessible::Id id : std::as_const(m_links)) {
+            auto *link = static_cast<AccessibleLink *>(QAccessible::accessibleInterface(id));
+            if (link && link->range() == links[index] && link->isValid())
+                return link;
+        }
+        auto *link = new AccessibleLink(view(), links[index]);
+        m_links.append(QAccessible::registerAccessibleInterface(link));
         return link;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        for (auto it = m_links.cbegin(); it != m_links.cend(); ++it) {
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
+        for (const QAccessible::Id id : std::as_const(m_links)) {
+            auto *link = static_cast<AccessibleLink *>(QAccessible::accessibleInterface(id));
+            if (link == child)
+                return link->isValid() ? int(view()->links().indexOf(link->range())) : -1;
         }
         return -1;
     }
@@ -287,7 +308,9 @@ private:
         return cursor;
     }
 
-    mutable QHash<int, QAccessible::Id> m_links;
+    // Every link object handed out; those whose link is gone stay, reporting themselves
+    // invalid, for as long as the view lives, since a client may still hold them.
+    mutable QList<QAccessible::Id> m_links;
 };
 
 QAccessibleInterface *platformAccessible(const QString &className, QObject *object)

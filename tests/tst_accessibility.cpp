@@ -6,15 +6,17 @@
 #include "opener.h"
 #include "testmain.h"
 
-#include "pages/forms.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
+#include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
 #include "platform/richedit.h"
 
 #include <QAccessible>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTextBlock>
 
 class AccessibilityTest : public QObject
@@ -31,6 +33,8 @@ private slots:
     void pageWindows();
     void farewellLinks();
     void typedLinkIsListed();
+    void linkObjectsKeepTheirLinks_data();
+    void linkObjectsKeepTheirLinks();
 
 private:
     static QAccessibleInterface *accessible(QObject *object)
@@ -38,6 +42,19 @@ private:
         return QAccessible::queryAccessibleInterface(object);
     }
     RichEdit *view() const { return frmTheEnd->findChild<RichEdit *>("JvRichEdit1"); }
+    static QStringList addresses()
+    {
+        return {TfrmTheEnd::MakerDownloadPage.toString(), TfrmTheEnd::FirstPartner.home.toString(),
+                TfrmTheEnd::SecondPartner.home.toString(), TfrmTheEnd::MakerHost.toString()};
+    }
+    // What a press on each link opens.
+    static QStringList opened()
+    {
+        return {QUrl(TfrmTheEnd::MakerDownloadPage.toString()).toString(),
+                QUrl(TfrmTheEnd::FirstPartner.referral.toString()).toString(),
+                QUrl(TfrmTheEnd::SecondPartner.referral.toString()).toString(),
+                QUrl::fromUserInput(TfrmTheEnd::MakerHost.toString()).toString()};
+    }
 
     OpenerRecorder m_opener;
 };
@@ -196,6 +213,75 @@ void AccessibilityTest::typedLinkIsListed()
     while (view()->document()->isUndoAvailable())
         view()->undo();
     QCOMPARE(text->childCount(), before);
+}
+
+void AccessibilityTest::linkObjectsKeepTheirLinks_data()
+{
+    QTest::addColumn<int>("line");      // of the edit, counted from 1
+    QTest::addColumn<QString>("after"); // the text the edit goes behind, empty for the start
+    QTest::addColumn<int>("removed");   // characters removed there
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QList<bool>>("valid"); // each link object after the edit
+    QTest::addColumn<bool>("childrenChanged");
+    const QString first = TfrmTheEnd::FirstPartner.home.toString();
+    QTest::newRow("text before the links") << 1 << QString() << 0 << "Новая строка\nи ещё одна "
+                                           << QList<bool>{true, true, true, true} << false;
+    QTest::newRow("a link before the links") << 1 << QString() << 0 << "http://new.example/ "
+                                             << QList<bool>{true, true, true, true} << true;
+    QTest::newRow("plain text between the links")
+        << 10 << QString() << 0 << "слово " << QList<bool>{true, true, true, true} << false;
+    QTest::newRow("a link removed") << 9 << "адресу " << int(first.size()) << QString()
+                                    << QList<bool>{true, false, true, true} << true;
+    QTest::newRow("a link made longer by typing behind it")
+        << 9 << "адресу " + first << 0 << "x" << QList<bool>{true, false, true, true} << true;
+    QTest::newRow("a space behind a link")
+        << 9 << "адресу " + first << 0 << " " << QList<bool>{true, true, true, true} << false;
+}
+
+void AccessibilityTest::linkObjectsKeepTheirLinks()
+{
+    QFETCH(int, line);
+    QFETCH(QString, after);
+    QFETCH(int, removed);
+    QFETCH(QString, inserted);
+    QFETCH(QList<bool>, valid);
+    QFETCH(bool, childrenChanged);
+
+    QAccessibleInterface *text = accessible(view());
+    QList<QAccessibleInterface *> links;
+    for (int i = 0; i < text->childCount(); ++i)
+        links.append(text->child(i));
+    QCOMPARE(links.size(), 4);
+
+    const auto undo = qScopeGuard([this] {
+        while (view()->document()->isUndoAvailable())
+            view()->undo();
+    });
+    QSignalSpy linksChanged(view(), &RichEdit::linksChanged);
+    const QTextBlock block = view()->document()->findBlockByNumber(line - 1);
+    const qsizetype at = block.text().indexOf(after);
+    QVERIFY(at >= 0);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + int(at + after.size()));
+    cursor.setPosition(cursor.position() + removed, QTextCursor::KeepAnchor);
+    cursor.insertText(inserted);
+    QCOMPARE(linksChanged.count(), childrenChanged ? 1 : 0);
+
+    for (int i = 0; i < links.size(); ++i) {
+        QAccessibleInterface *link = links[i];
+        QCOMPARE(link->isValid(), valid[i]);
+        QCOMPARE(link->state().invalid, !valid[i]);
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        if (!valid[i]) {
+            QCOMPARE(text->indexOfChild(link), -1);
+            QCOMPARE(m_opener.opened(), QStringList());
+            continue;
+        }
+        // Still its own link, wherever it now stands.
+        QCOMPARE(link->text(QAccessible::Name), addresses()[i]);
+        QCOMPARE(text->child(text->indexOfChild(link)), link);
+        QCOMPARE(m_opener.opened(), QStringList{opened()[i]});
+    }
 }
 
 TORNIVO_TEST_MAIN(AccessibilityTest)
