@@ -4,8 +4,10 @@
 #include "platform/richedit.h"
 
 #include <QAccessibleWidget>
+#include <QHash>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QWindow>
 
@@ -313,6 +315,111 @@ private:
     mutable QList<QAccessible::Id> m_links;
 };
 
+// A status bar: named by its accessible name, its text the message it shows (the address
+// page's download progress), which Qt's own interface leaves out.
+class AccessibleStatusBar : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit AccessibleStatusBar(QStatusBar *bar) : QAccessibleWidget(bar, QAccessible::StatusBar)
+    {
+        QObject::connect(bar, &QStatusBar::messageChanged, bar,
+                         [bar, shown = bar->currentMessage()](const QString &message) mutable {
+                             QAccessibleTextUpdateEvent event(bar, 0, shown, message);
+                             QAccessible::updateAccessibility(&event);
+                             shown = message;
+                         });
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return message();
+        return QAccessibleWidget::text(t);
+    }
+
+    // Text, read only.
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override
+    {
+        const int from = std::clamp(startOffset, 0, characterCount());
+        return message().mid(from, std::clamp(endOffset, from, characterCount()) - from);
+    }
+    int characterCount() const override { return int(message().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    QString message() const { return static_cast<QStatusBar *>(widget())->currentMessage(); }
+};
+
+// A message of a control, for assistive tools to speak. Qt 6.4 has no announcement event,
+// its bridge to the accessibility bus drops Alert events, and a screen reader speaks a
+// label's new name only while the label has the focus; a notification that is shown is what
+// screen readers present by themselves, wherever the focus is.
+class Announcement : public QAccessibleInterface
+{
+public:
+    explicit Announcement(QWidget *source) : m_source(source) {}
+
+    QString message;
+
+    bool isValid() const override { return m_source; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override
+    {
+        return m_source ? m_source->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_source.data());
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? message : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        return m_source ? QRect(m_source->mapToGlobal(QPoint(0, 0)), m_source->size()) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = !m_source || !m_source->isVisible();
+        return state;
+    }
+
+private:
+    QPointer<QWidget> m_source;
+};
+
 QAccessibleInterface *platformAccessible(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -324,6 +431,8 @@ QAccessibleInterface *platformAccessible(const QString &className, QObject *obje
         return new QAccessibleWidget(widget, QAccessible::Graphic);
     if (className == QLatin1String("CardView"))
         return new QAccessibleWidget(widget, QAccessible::Animation);
+    if (className == QLatin1String("QStatusBar"))
+        return new AccessibleStatusBar(static_cast<QStatusBar *>(widget));
     return nullptr;
 }
 
@@ -336,4 +445,25 @@ void installAccessibleInterfaces()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void announce(QWidget *source, const QString &message)
+{
+    if (!QAccessible::isActive())
+        return;
+    // One notification a control, made when it first has something to say.
+    static QHash<const QWidget *, QAccessible::Id> announcements;
+    QAccessible::Id id = announcements.value(source);
+    if (!id) {
+        id = QAccessible::registerAccessibleInterface(new Announcement(source));
+        announcements.insert(source, id);
+        QObject::connect(source, &QObject::destroyed, [source, id] {
+            announcements.remove(source);
+            QAccessible::deleteAccessibleInterface(id);
+        });
+    }
+    auto *announcement = static_cast<Announcement *>(QAccessible::accessibleInterface(id));
+    announcement->message = message;
+    QAccessibleEvent shown(announcement, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }

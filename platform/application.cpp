@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/application.h"
 
+#include "platform/accessible.h"
 #include "platform/focusstyle.h"
 #include "platform/pagewindow.h"
 #include "platform/startupphases.h"
@@ -30,6 +31,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     noteStartupPhase("icon");
     // Whichever style Qt chose (or the user asked for), with the focus in sight on every button.
     setStyle(new FocusStyle(QStyleFactory::create(style()->name())));
+    installAccessibleInterfaces();
     PageWindow::registerPageFont();
     noteStartupPhase("fonts");
 
