@@ -182,7 +182,7 @@ void ExecutableTest::keyboardOnly()
         30000));
 
     // Back has the focus while Finish is disabled. Once Finish is drawn enabled (dark text),
-    // Tab goes on to it and Enter presses it.
+    // it has the focus, the user having left it where it was: Enter presses it.
     const QRect client = m_desktop->clientGeometry(scene);
     const QRect finish(616, client.height() - 19 - 60 + 29, 111, 25);
     const auto finishEnabled = [&] {
@@ -195,7 +195,6 @@ void ExecutableTest::keyboardOnly()
     };
     QTest::qWait(15000);
     QVERIFY(QTest::qWaitFor(finishEnabled, 90000));
-    key(scene, "Tab");
     key(scene, "Return");
     const QString farewell = m_desktop->waitForWindow(Caption::Farewell, 20000);
     QVERIFY(!farewell.isEmpty());
