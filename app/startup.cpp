@@ -32,6 +32,11 @@ void prepareProcess()
     noteStartupPhase(nullptr); // starts the clock
     quietenConsole();
 
+    // The loaded site is readable by assistive tools: Qt WebEngine builds the site's
+    // accessibility tree only while one is active, and on Linux only when asked to.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+
     // The program keeps no files: no shader caches, neither Qt's nor Mesa's.
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);

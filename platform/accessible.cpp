@@ -7,23 +7,41 @@
 #include <QHash>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QWindow>
 
 namespace {
 
-// One link of a rich-text view, by its place among the view's links. Qt's bridge to the
-// desktop's accessibility bus does not carry the hypertext interfaces, so the links are
-// children with role Link and a press action; the hyperlink interface is there for the
-// bridges that do read it.
+// One link of a rich-text view. It keeps meaning the link it was made for: its ends move
+// with the text edited before and after it, and once that text is no longer a link of the
+// view (removed, broken up, made longer by typing right behind it) it reports itself
+// invalid. Qt's bridge to the desktop's accessibility bus does not carry the hypertext
+// interfaces, so the links are children with role Link and a press action; the hyperlink
+// interface is there for the bridges that do read it.
 class AccessibleLink : public QAccessibleInterface,
                        public QAccessibleActionInterface,
                        public QAccessibleHyperlinkInterface
 {
 public:
-    AccessibleLink(RichEdit *view, int index) : m_view(view), m_index(index) {}
+    AccessibleLink(RichEdit *view, LinkRange link)
+        : m_view(view), m_start(view->document()), m_end(view->document())
+    {
+        m_start.setPosition(int(link.start));
+        m_end.setPosition(int(link.end()));
+        // Text typed right behind the link is not part of what this object means.
+        m_end.setKeepPositionOnInsert(true);
+    }
 
-    bool isValid() const override { return m_view && m_index < m_view->links().size(); }
+    // The link this object means, where it now stands in the text.
+    LinkRange range() const
+    {
+        return LinkRange{m_start.position(), m_end.position() - m_start.position()};
+    }
+    bool isValid() const override
+    {
+        return m_view && range().length > 0 && m_view->links().contains(range());
+    }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override
@@ -109,10 +127,9 @@ public:
     // isValid() above answers for both interfaces.
 
 private:
-    LinkRange range() const { return m_view->links().at(m_index); }
-
     QPointer<RichEdit> m_view;
-    int m_index;
+    QTextCursor m_start;
+    QTextCursor m_end;
 };
 
 // The rich-text view: an editable, multi-line text (Qt's own text interfaces, over the
@@ -159,19 +176,25 @@ public:
     int childCount() const override { return int(view()->links().size()); }
     QAccessibleInterface *child(int index) const override
     {
-        if (index < 0 || index >= childCount())
+        const QList<LinkRange> links = view()->links();
+        if (index < 0 || index >= links.size())
             return nullptr;
-        if (const QAccessible::Id id = m_links.value(index))
-            return QAccessible::accessibleInterface(id);
-        auto *link = new AccessibleLink(view(), index);
-        m_links.insert(index, QAccessible::registerAccessibleInterface(link));
+        // The object already made for that link, wherever it has moved since.
+        for (const QAccessible::Id id : std::as_const(m_links)) {
+            auto *link = static_cast<AccessibleLink *>(QAccessible::accessibleInterface(id));
+            if (link && link->range() == links[index] && link->isValid())
+                return link;
+        }
+        auto *link = new AccessibleLink(view(), links[index]);
+        m_links.append(QAccessible::registerAccessibleInterface(link));
         return link;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        for (auto it = m_links.cbegin(); it != m_links.cend(); ++it) {
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
+        for (const QAccessible::Id id : std::as_const(m_links)) {
+            auto *link = static_cast<AccessibleLink *>(QAccessible::accessibleInterface(id));
+            if (link == child)
+                return link->isValid() ? int(view()->links().indexOf(link->range())) : -1;
         }
         return -1;
     }
@@ -287,7 +310,114 @@ private:
         return cursor;
     }
 
-    mutable QHash<int, QAccessible::Id> m_links;
+    // Every link object handed out; those whose link is gone stay, reporting themselves
+    // invalid, for as long as the view lives, since a client may still hold them.
+    mutable QList<QAccessible::Id> m_links;
+};
+
+// A status bar: named by its accessible name, its text the message it shows (the address
+// page's download progress), which Qt's own interface leaves out.
+class AccessibleStatusBar : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit AccessibleStatusBar(QStatusBar *bar) : QAccessibleWidget(bar, QAccessible::StatusBar)
+    {
+        QObject::connect(bar, &QStatusBar::messageChanged, bar,
+                         [bar, shown = bar->currentMessage()](const QString &message) mutable {
+                             QAccessibleTextUpdateEvent event(bar, 0, shown, message);
+                             QAccessible::updateAccessibility(&event);
+                             shown = message;
+                         });
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return message();
+        return QAccessibleWidget::text(t);
+    }
+
+    // Text, read only.
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override
+    {
+        const int from = std::clamp(startOffset, 0, characterCount());
+        return message().mid(from, std::clamp(endOffset, from, characterCount()) - from);
+    }
+    int characterCount() const override { return int(message().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    QString message() const { return static_cast<QStatusBar *>(widget())->currentMessage(); }
+};
+
+// A message of a control, for assistive tools to speak. Qt 6.4 has no announcement event,
+// its bridge to the accessibility bus drops Alert events, and a screen reader speaks a
+// label's new name only while the label has the focus; a notification that is shown is what
+// screen readers present by themselves, wherever the focus is.
+class Announcement : public QAccessibleInterface
+{
+public:
+    explicit Announcement(QWidget *source) : m_source(source) {}
+
+    QString message;
+
+    bool isValid() const override { return m_source; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override
+    {
+        return m_source ? m_source->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_source.data());
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? message : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        return m_source ? QRect(m_source->mapToGlobal(QPoint(0, 0)), m_source->size()) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = !m_source || !m_source->isVisible();
+        return state;
+    }
+
+private:
+    QPointer<QWidget> m_source;
 };
 
 QAccessibleInterface *platformAccessible(const QString &className, QObject *object)
@@ -301,6 +431,8 @@ QAccessibleInterface *platformAccessible(const QString &className, QObject *obje
         return new QAccessibleWidget(widget, QAccessible::Graphic);
     if (className == QLatin1String("CardView"))
         return new QAccessibleWidget(widget, QAccessible::Animation);
+    if (className == QLatin1String("QStatusBar"))
+        return new AccessibleStatusBar(static_cast<QStatusBar *>(widget));
     return nullptr;
 }
 
@@ -313,4 +445,25 @@ void installAccessibleInterfaces()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void announce(QWidget *source, const QString &message)
+{
+    if (!QAccessible::isActive())
+        return;
+    // One notification a control, made when it first has something to say.
+    static QHash<const QWidget *, QAccessible::Id> announcements;
+    QAccessible::Id id = announcements.value(source);
+    if (!id) {
+        id = QAccessible::registerAccessibleInterface(new Announcement(source));
+        announcements.insert(source, id);
+        QObject::connect(source, &QObject::destroyed, [source, id] {
+            announcements.remove(source);
+            QAccessible::deleteAccessibleInterface(id);
+        });
+    }
+    auto *announcement = static_cast<Announcement *>(QAccessible::accessibleInterface(id));
+    announcement->message = message;
+    QAccessibleEvent shown(announcement, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }

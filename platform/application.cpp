@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "platform/application.h"
 
+#include "platform/accessible.h"
+#include "platform/focusstyle.h"
 #include "platform/pagewindow.h"
 #include "platform/startupphases.h"
 
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QTranslator>
 #include <exception>
 
@@ -26,6 +29,9 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     icon.addFile(QStringLiteral(":/icons/tornivo-32.png"));
     setWindowIcon(icon);
     noteStartupPhase("icon");
+    // Whichever style Qt chose (or the user asked for), with the focus in sight on every button.
+    setStyle(new FocusStyle(QStyleFactory::create(style()->name())));
+    installAccessibleInterfaces();
     PageWindow::registerPageFont();
     noteStartupPhase("fonts");
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/contentpanel.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <qdrawutil.h>
 
@@ -11,6 +12,11 @@ ContentPanel::ContentPanel(QWidget *parent) : QFrame(parent)
     // The contents margins hold all three: outer bevel, border and inner bevel.
     const int inset = BevelWidth + BorderWidth + BevelWidth;
     setContentsMargins(inset, inset, inset, inset);
+    // The browser takes the focus into a widget of its own inside it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if ((old && isAncestorOf(old)) || (now && isAncestorOf(now)))
+            update();
+    });
 }
 
 void ContentPanel::paintEvent(QPaintEvent *event)
@@ -20,4 +26,12 @@ void ContentPanel::paintEvent(QPaintEvent *event)
     const int outer = BevelWidth + BorderWidth;
     qDrawShadePanel(&painter, rect().adjusted(outer, outer, -outer, -outer), palette(), true,
                     BevelWidth);
+    const QWidget *focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused)) {
+        // Two pixels of the border, right outside the inner bevel.
+        const QRect bevel = rect().adjusted(outer, outer, -outer, -outer);
+        const QRect frame = bevel.adjusted(-2, -2, 2, 2);
+        painter.setClipRegion(QRegion(frame).subtracted(QRegion(bevel)));
+        painter.fillRect(frame, palette().highlight());
+    }
 }

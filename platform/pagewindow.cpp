@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -261,10 +262,12 @@ bool PageWindow::event(QEvent *event)
     const bool handled = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Show:
-        // The first control in the focus order that can take the focus gets it when no
-        // control holds the page's focus, as on its first showing.
-        if (!focusWidget())
+        // Every showing starts where the first did: at the first control in the focus order
+        // that can take the focus. (A spontaneous show only brings the window back.)
+        if (!event->spontaneous()) {
+            watchControls();
             focusFirstControl();
+        }
         fitClientToFrame();
         break;
     case QEvent::Move:
@@ -289,12 +292,12 @@ bool PageWindow::event(QEvent *event)
     return handled;
 }
 
-void PageWindow::focusFirstControl()
+QWidget *PageWindow::firstControl() const
 {
     // The focus order goes round the page, the bottom panel's controls first and then the
     // content; where Qt's focus chain starts is of no account. So the round starts at the
     // bottom panel's first control, and the first control from there that can take the
-    // focus gets it.
+    // focus is the one.
     const QWidget *bottom = findChild<QWidget *>(QStringLiteral("Panel1"));
     const auto takesTab = [this](const QWidget *w) {
         return w != this && (w->focusPolicy() & Qt::TabFocus) && w->window() == this;
@@ -308,14 +311,69 @@ void PageWindow::focusFirstControl()
     }
     QWidget *w = start;
     do {
-        if (takesTab(w) && w->isEnabled() && w->isVisibleTo(this)) {
-            w->setFocus(Qt::TabFocusReason);
-            // Draw the focus from the start, as after a Tab: where Enter goes is in sight.
-            setAttribute(Qt::WA_KeyboardFocusChange);
-            return;
-        }
+        if (takesTab(w) && w->isEnabled() && w->isVisibleTo(this))
+            return w;
         w = w->nextInFocusChain();
     } while (w != start);
+    return nullptr;
+}
+
+void PageWindow::focusFirstControl()
+{
+    QWidget *first = firstControl();
+    m_focusAsShown = first;
+    if (!first)
+        return;
+    first->setFocus(Qt::TabFocusReason);
+    // As at the start: typing replaces the address. (Qt selects it itself only on a Tab into
+    // an active window.)
+    if (auto *edit = qobject_cast<QLineEdit *>(first))
+        edit->selectAll();
+    // Draw the focus from the start, as after a Tab: where Enter goes is in sight.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void PageWindow::watchControls()
+{
+    // A control that becomes enabled may now be the page's first focus (Finish on the scene
+    // page, enabled while the page is shown).
+    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == this)
+            w->installEventFilter(this);
+    static const bool watchingFocus = [] {
+        // The focus the user moves is the user's: the showing's first focus no longer holds.
+        QObject::connect(qApp, &QApplication::focusChanged, [](QWidget *, QWidget *now) {
+            if (auto *page = now ? qobject_cast<PageWindow *>(now->window()) : nullptr)
+                if (now != page->m_focusAsShown)
+                    page->m_focusAsShown = nullptr;
+        });
+        return true;
+    }();
+    Q_UNUSED(watchingFocus);
+}
+
+bool PageWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // While the focus stays where the showing put it, it follows the first control as
+    // controls become enabled.
+    if (event->type() == QEvent::EnabledChange && m_focusAsShown && isVisible() &&
+        focusWidget() == m_focusAsShown && static_cast<QWidget *>(watched)->isEnabled() &&
+        firstControl() != m_focusAsShown)
+        focusFirstControl();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool PageWindow::focusNextPrevChild(bool next)
+{
+    // Qt moves the focus on from a focused control that is disabled or hidden, into whatever
+    // comes next: on the address page that is the browser, where nothing shows it and Enter
+    // does nothing. The focus goes to the page's first focus instead.
+    const QWidget *focused = focusWidget();
+    if (focused && focused != this && (!focused->isEnabled() || !focused->isVisibleTo(this))) {
+        focusFirstControl();
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void PageWindow::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
@@ -50,6 +51,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void fitClientToFrame();
@@ -60,8 +63,13 @@ private:
     // Gives the window the exact client size in device pixels where Qt's whole logical
     // pixels miss it; needed again after each time Qt sizes the window.
     void keepExactSize();
+    // The first control in the focus order that is enabled and visible.
+    QWidget *firstControl() const;
     void focusFirstControl();
+    void watchControls();
 
     qreal m_scale = 1.0;
+    // The control the page's showing gave the focus, for as long as the focus stays there.
+    QPointer<QWidget> m_focusAsShown;
     static QSize s_frame; // the window manager's frame in device pixels, once known
 };

@@ -3,6 +3,7 @@
 
 #include "platform/accessible.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -50,6 +51,21 @@ RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
     viewport()->setMouseTracking(true);
     m_highlighter = new LinkHighlighter(this);
     installAccessibleInterfaces();
+    connect(document(), &QTextDocument::contentsChanged, this, &RichEdit::noticeLinkChanges);
+}
+
+void RichEdit::noticeLinkChanges()
+{
+    QStringList texts;
+    for (const LinkRange &link : links())
+        texts.append(linkText(link));
+    if (texts == m_linkTexts)
+        return;
+    m_linkTexts = texts;
+    // Qt's bridge tells the desktop's accessibility bus that the view's children changed.
+    QAccessibleEvent event(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
+    emit linksChanged();
 }
 
 std::optional<LinkRange> RichEdit::linkAt(QPoint viewportPos) const

@@ -3,6 +3,7 @@
 
 #include "platform/linkfinder.h"
 
+#include <QStringList>
 #include <QTextEdit>
 #include <optional>
 
@@ -38,6 +39,9 @@ public:
 signals:
     // The left or the right button was pressed and released on the same link.
     void urlClick(const QString &text, Qt::MouseButton button);
+    // Links came, went or changed their text; assistive tools have been told (their
+    // children changed). Links that only moved with the text around them are no change.
+    void linksChanged();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -50,6 +54,7 @@ protected:
 
 private:
     void updateCursorShape(QPoint viewportPos);
+    void noticeLinkChanges();
 
     struct Press
     {
@@ -58,4 +63,5 @@ private:
     };
     std::optional<Press> m_press;
     QSyntaxHighlighter *m_highlighter = nullptr;
+    QStringList m_linkTexts;
 };

@@ -15,7 +15,7 @@ run_packages=(
 )
 package_packages=(dpkg-dev file lintian appstream desktop-file-utils)
 test_packages=(openbox icewm weston xdotool wmctrl imagemagick x11-utils x11-xserver-utils procps gdb
-               "${package_packages[@]}")
+               dbus-daemon at-spi2-core "${package_packages[@]}")
 sanitizer_packages=(clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")

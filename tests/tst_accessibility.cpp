@@ -1,20 +1,25 @@
 // SPDX-License-Identifier: MIT
 // What a screen reader is told: a Russian name, a description and a fitting role for every
-// control, page windows as windows named by their captions, and the farewell text's links as
-// links that can be listed and followed.
+// control, page windows as windows named by their captions, the farewell text's links as
+// links that can be listed and followed, the loaded site, the download progress and the speed
+// message. The test runs with an accessibility bus of its own (scripts/with-a11y-bus.sh), so
+// that Qt's accessibility is active as with a screen reader, events included.
 #include "components.h"
 #include "opener.h"
+#include "sites.h"
 #include "testmain.h"
 
-#include "pages/forms.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
+#include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
 #include "platform/richedit.h"
 
 #include <QAccessible>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTextBlock>
 
 class AccessibilityTest : public QObject
@@ -31,6 +36,11 @@ private slots:
     void pageWindows();
     void farewellLinks();
     void typedLinkIsListed();
+    void linkObjectsKeepTheirLinks_data();
+    void linkObjectsKeepTheirLinks();
+    void siteIsReadable();
+    void statusBarReadsTheProgress();
+    void speedMessageIsAnnouncedOncePerChange();
 
 private:
     static QAccessibleInterface *accessible(QObject *object)
@@ -38,12 +48,59 @@ private:
         return QAccessible::queryAccessibleInterface(object);
     }
     RichEdit *view() const { return frmTheEnd->findChild<RichEdit *>("JvRichEdit1"); }
+    static QStringList addresses()
+    {
+        return {TfrmTheEnd::MakerDownloadPage.toString(), TfrmTheEnd::FirstPartner.home.toString(),
+                TfrmTheEnd::SecondPartner.home.toString(), TfrmTheEnd::MakerHost.toString()};
+    }
+    // What a press on each link opens.
+    static QStringList opened()
+    {
+        return {QUrl(TfrmTheEnd::MakerDownloadPage.toString()).toString(),
+                QUrl(TfrmTheEnd::FirstPartner.referral.toString()).toString(),
+                QUrl(TfrmTheEnd::SecondPartner.referral.toString()).toString(),
+                QUrl::fromUserInput(TfrmTheEnd::MakerHost.toString()).toString()};
+    }
+
+    // The events assistive tools are sent, while recording.
+    struct Event
+    {
+        QAccessible::Event type;
+        QAccessible::Role role;
+        QString name;
+        QObject *object;
+    };
+    static void record(QAccessibleEvent *event)
+    {
+        QAccessibleInterface *iface = event->accessibleInterface();
+        s_events.append({event->type(), iface ? iface->role() : QAccessible::NoRole,
+                         iface ? iface->text(QAccessible::Name) : QString(), event->object()});
+    }
+    static QList<Event> recorded(QAccessible::Event type)
+    {
+        QList<Event> found;
+        for (const Event &event : std::as_const(s_events))
+            if (event.type == type)
+                found.append(event);
+        return found;
+    }
+    // Records from here to the end of the scope.
+    [[nodiscard]] static auto recording()
+    {
+        s_events.clear();
+        QAccessible::installUpdateHandler(record);
+        return qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+    }
 
     OpenerRecorder m_opener;
+    TestServer m_server;
+    static inline QList<Event> s_events;
 };
 
 void AccessibilityTest::initTestCase()
 {
+    // The bridge switches on once it has reached the accessibility bus.
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
     createForms();
     frmTheEnd->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd));
@@ -196,6 +253,151 @@ void AccessibilityTest::typedLinkIsListed()
     while (view()->document()->isUndoAvailable())
         view()->undo();
     QCOMPARE(text->childCount(), before);
+}
+
+void AccessibilityTest::linkObjectsKeepTheirLinks_data()
+{
+    QTest::addColumn<int>("line");      // of the edit, counted from 1
+    QTest::addColumn<QString>("after"); // the text the edit goes behind, empty for the start
+    QTest::addColumn<int>("removed");   // characters removed there
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QList<bool>>("valid"); // each link object after the edit
+    QTest::addColumn<bool>("childrenChanged");
+    const QString first = TfrmTheEnd::FirstPartner.home.toString();
+    QTest::newRow("text before the links") << 1 << QString() << 0 << "Новая строка\nи ещё одна "
+                                           << QList<bool>{true, true, true, true} << false;
+    QTest::newRow("a link before the links") << 1 << QString() << 0 << "http://new.example/ "
+                                             << QList<bool>{true, true, true, true} << true;
+    QTest::newRow("plain text between the links")
+        << 10 << QString() << 0 << "слово " << QList<bool>{true, true, true, true} << false;
+    QTest::newRow("a link removed") << 9 << "адресу " << int(first.size()) << QString()
+                                    << QList<bool>{true, false, true, true} << true;
+    QTest::newRow("a link made longer by typing behind it")
+        << 9 << "адресу " + first << 0 << "x" << QList<bool>{true, false, true, true} << true;
+    QTest::newRow("a space behind a link")
+        << 9 << "адресу " + first << 0 << " " << QList<bool>{true, true, true, true} << false;
+}
+
+void AccessibilityTest::linkObjectsKeepTheirLinks()
+{
+    QFETCH(int, line);
+    QFETCH(QString, after);
+    QFETCH(int, removed);
+    QFETCH(QString, inserted);
+    QFETCH(QList<bool>, valid);
+    QFETCH(bool, childrenChanged);
+
+    QAccessibleInterface *text = accessible(view());
+    QList<QAccessibleInterface *> links;
+    for (int i = 0; i < text->childCount(); ++i)
+        links.append(text->child(i));
+    QCOMPARE(links.size(), 4);
+
+    const auto undo = qScopeGuard([this] {
+        while (view()->document()->isUndoAvailable())
+            view()->undo();
+    });
+    const auto events = recording();
+    const QTextBlock block = view()->document()->findBlockByNumber(line - 1);
+    const qsizetype at = block.text().indexOf(after);
+    QVERIFY(at >= 0);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + int(at + after.size()));
+    cursor.setPosition(cursor.position() + removed, QTextCursor::KeepAnchor);
+    cursor.insertText(inserted);
+    const QList<Event> reordered = recorded(QAccessible::ObjectReorder);
+    QCOMPARE(reordered.size(), childrenChanged ? 1 : 0);
+    if (childrenChanged)
+        QCOMPARE(reordered.first().object, view());
+
+    for (int i = 0; i < links.size(); ++i) {
+        QAccessibleInterface *link = links[i];
+        QCOMPARE(link->isValid(), valid[i]);
+        QCOMPARE(link->state().invalid, !valid[i]);
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        if (!valid[i]) {
+            QCOMPARE(text->indexOfChild(link), -1);
+            QCOMPARE(m_opener.opened(), QStringList());
+            continue;
+        }
+        // Still its own link, wherever it now stands.
+        QCOMPARE(link->text(QAccessible::Name), addresses()[i]);
+        QCOMPARE(text->child(text->indexOfChild(link)), link);
+        QCOMPARE(m_opener.opened(), QStringList{opened()[i]});
+    }
+}
+
+void AccessibilityTest::siteIsReadable()
+{
+    m_server.serve("/", Site::framedWith("<h1>Заголовок сайта</h1><p>Абзац сайта.</p>"
+                                         "<a href=\"/more\">Ссылка сайта</a>"));
+    frmMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+    QSignalSpy loaded(ui::WebBrowser1(frmMain), &Browser::documentComplete);
+    ui::WebBrowser1(frmMain)->navigate(m_server.url("/").toString());
+    QVERIFY(loaded.wait(30000));
+    // The site's tree comes from the renderer a moment after the load.
+    const auto find = [](QAccessibleInterface *root, QAccessible::Role role, const QString &text) {
+        QList<QAccessibleInterface *> waiting{root};
+        while (!waiting.isEmpty()) {
+            QAccessibleInterface *iface = waiting.takeFirst();
+            if (!iface || !iface->isValid())
+                continue;
+            if (iface->role() == role && (iface->text(QAccessible::Name).contains(text) ||
+                                          iface->text(QAccessible::Value).contains(text)))
+                return true;
+            for (int i = 0; i < iface->childCount(); ++i)
+                waiting.append(iface->child(i));
+        }
+        return false;
+    };
+    QAccessibleInterface *browser = accessible(ui::WebBrowser1(frmMain));
+    QTRY_VERIFY_WITH_TIMEOUT(find(browser, QAccessible::Heading, "Заголовок сайта"), 10000);
+    QVERIFY(find(browser, QAccessible::Link, "Ссылка сайта"));
+    frmMain->hide();
+}
+
+void AccessibilityTest::statusBarReadsTheProgress()
+{
+    QStatusBar *bar = ui::StatusBar(frmMain);
+    QAccessibleInterface *iface = accessible(bar);
+    QCOMPARE(iface->role(), QAccessible::StatusBar);
+    QCOMPARE(iface->text(QAccessible::Name), "Строка состояния");
+    const auto events = recording();
+    frmMain->WebBrowser1ProgressChange(12345, 67890);
+    const QString progress = "Загрузка документа: 12345/67890";
+    QCOMPARE(iface->text(QAccessible::Value), progress);
+    QAccessibleTextInterface *text = iface->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->text(0, text->characterCount()), progress);
+    const QList<Event> updates = recorded(QAccessible::TextUpdated);
+    QCOMPARE(updates.size(), 1);
+    QCOMPARE(updates.first().object, bar);
+}
+
+void AccessibilityTest::speedMessageIsAnnouncedOncePerChange()
+{
+    frmPreview->show();
+    frm3D->sceneEntry(QPixmap(16, 16));
+    ui::Timer1(frm3D)->setEnabled(false); // the ticks come from the test
+    const auto events = recording();
+    QStringList announced;
+    for (int tick = 1; tick <= 45; ++tick) { // from 30 to 480 degrees per second
+        frm3D->Timer1Timer();
+        for (const Event &event : recorded(QAccessible::ObjectShow)) {
+            if (event.role == QAccessible::Notification)
+                announced.append(event.name);
+        }
+        s_events.clear();
+    }
+    const auto message = [](int n) {
+        return QStringLiteral("Сайт раскручен до скорости %1 оборотов в секунду").arg(n);
+    };
+    // At ticks 13, 27 and 42, each heard once and as it is shown.
+    QCOMPARE(announced, (QStringList{message(2), message(3), message(4)}));
+    QCOMPARE(ui::Label1(frm3D)->text(), message(4));
+    frm3D->hide();
+    frmPreview->hide();
 }
 
 TORNIVO_TEST_MAIN(AccessibilityTest)

@@ -182,10 +182,10 @@ void ExecutableTest::keyboardOnly()
         30000));
 
     // Back has the focus while Finish is disabled. Once Finish is drawn enabled (dark text,
-    // due 18 s after the entry), Tab goes on to it and Enter presses it.
+    // due 18 s after the entry), it has the focus, the user having left it where it was:
+    // Enter presses it.
     QVERIFY2(m_desktop->waitForForwardEnabled(scene, 90000),
              "Finish was not drawn enabled within 90 s of the scene page's entry");
-    key(scene, "Tab");
     key(scene, "Return");
     const QString farewell = m_desktop->waitForWindow(Caption::Farewell, 20000);
     QVERIFY(!farewell.isEmpty());

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The pages with the keyboard alone: the first focus of each page, Tab and Shift+Tab along
-// the focus order, Enter on a focused button, and the farewell text's links from the keyboard.
+// the focus order, Enter on a focused button, the focus never lost or out of sight, and the
+// farewell text's links from the keyboard.
 #include "components.h"
 #include "opener.h"
+#include "sites.h"
 #include "testmain.h"
 
-#include "pages/forms.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
+#include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
 #include "platform/richedit.h"
@@ -17,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTextBlock>
 
@@ -45,6 +48,13 @@ private slots:
     void tabOrder();
     void enterPressesFocusedButton_data();
     void enterPressesFocusedButton();
+    void continueThenBackKeepsFocusInSight();
+    void everyShowingStartsAtFirstFocus_data();
+    void everyShowingStartsAtFirstFocus();
+    void focusFollowsFirstControl_data();
+    void focusFollowsFirstControl();
+    void focusIsVisible_data();
+    void focusIsVisible();
 
     void ctrlEnterOpensLinkAtCaret_data();
     void ctrlEnterOpensLinkAtCaret();
@@ -59,10 +69,12 @@ private:
     void placeCaret(int line, QStringView text, qsizetype offset);
 
     OpenerRecorder m_opener;
+    TestServer m_server;
 };
 
 void KeyboardTest::initTestCase()
 {
+    m_server.serve("/", Site::framed());
     createForms();
 }
 
@@ -220,6 +232,175 @@ void KeyboardTest::enterPressesFocusedButton()
     QSignalSpy clicks(target, &QAbstractButton::clicked);
     QTest::keyClick(target, Qt::Key(key), modifiers);
     QCOMPARE(clicks.count(), pressed ? 1 : 0);
+}
+
+void KeyboardTest::continueThenBackKeepsFocusInSight()
+{
+    // Continue disables itself as it is pressed: the focus must not fall into the browser,
+    // where nothing shows it and Enter does nothing.
+    QLineEdit *url = ui::url(frmMain);
+    showActive(frmMain);
+    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    url->setText(m_server.url("/").toString());
+    QTest::keyClick(url, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), ui::btnNext(frmMain));
+    QTest::keyClick(ui::btnNext(frmMain), Qt::Key_Return);
+    QVERIFY(!ui::btnNext(frmMain)->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), url);
+    QCOMPARE(url->selectedText(), url->text());
+
+    // The capture, then Back on the preview by the keyboard.
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible() && !frmMain->isVisible(), 30000);
+    QVERIFY(QTest::qWaitForWindowActive(frmPreview));
+    QCOMPARE(QApplication::focusWidget(), ui::btnNext(frmPreview));
+    QTest::keyClick(ui::btnNext(frmPreview), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), ui::btnPrev(frmPreview));
+    QTest::keyClick(ui::btnPrev(frmPreview), Qt::Key_Return);
+    QVERIFY(frmMain->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    QCOMPARE(QApplication::focusWidget(), url);
+    QCOMPARE(url->selectedText(), url->text());
+    // Enter is Continue's again.
+    QVERIFY(ui::btnNext(frmMain)->isEnabled());
+    QSignalSpy clicks(ui::btnNext(frmMain), &QAbstractButton::clicked);
+    QTest::keyClick(url, Qt::Key_Return);
+    QCOMPARE(clicks.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+    ui::url(frmMain)->setText(TfrmMain::DefaultAddress);
+}
+
+void KeyboardTest::everyShowingStartsAtFirstFocus_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("movedTo"); // where the user left the focus
+    QTest::addColumn<QString>("first");
+    QTest::newRow("address, left on Continue") << "address"
+                                               << "btnNext"
+                                               << "url";
+    QTest::newRow("address, left in the browser") << "address"
+                                                  << "WebBrowser1"
+                                                  << "url";
+    QTest::newRow("preview, left on Back") << "preview"
+                                           << "btnPrev"
+                                           << "btnNext";
+    QTest::newRow("farewell, left in the text") << "farewell"
+                                                << "JvRichEdit1"
+                                                << "btnNext";
+}
+
+void KeyboardTest::everyShowingStartsAtFirstFocus()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, movedTo);
+    QFETCH(QString, first);
+    showActive(ui::page(page));
+    QVERIFY(QTest::qWaitForWindowActive(ui::page(page)));
+    control(page, movedTo)->setFocus(Qt::TabFocusReason);
+    ui::page(page)->hide();
+    showActive(ui::page(page));
+    QCOMPARE(ui::page(page)->focusWidget(), control(page, first));
+    if (auto *url = qobject_cast<QLineEdit *>(control(page, first)))
+        QCOMPARE(url->selectedText(), url->text());
+}
+
+void KeyboardTest::focusFollowsFirstControl_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("movedTo"); // where the user moves the focus first, if anywhere
+    QTest::addColumn<QString>("focused"); // once the forward button is enabled
+    QTest::newRow("scene: Finish, enabled by the spin-up") << "scene" << QString() << "btnNext";
+    QTest::newRow("farewell: the focus the user moved stays") << "farewell"
+                                                              << "JvRichEdit1"
+                                                              << "JvRichEdit1";
+}
+
+void KeyboardTest::focusFollowsFirstControl()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, movedTo);
+    QFETCH(QString, focused);
+    QPushButton *forward = ui::btnNext(ui::page(page));
+    if (page == "scene") {
+        frmPreview->show();
+        frm3D->sceneEntry(QPixmap(64, 64));
+        ui::Timer1(frm3D)->setEnabled(false); // ticks come from the test
+    } else {
+        forward->setEnabled(false);
+        showActive(ui::page(page));
+    }
+    QVERIFY(QTest::qWaitForWindowActive(ui::page(page)));
+    QCOMPARE(QApplication::focusWidget(), ui::btnPrev(ui::page(page)));
+    if (!movedTo.isEmpty())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (page == "scene") {
+        for (int tick = 1; tick < 18; ++tick)
+            frm3D->Timer1Timer();
+        QVERIFY(!forward->isEnabled()); // at 200
+        QCOMPARE(QApplication::focusWidget(), ui::btnPrev(frm3D));
+        frm3D->Timer1Timer();
+    } else {
+        forward->setEnabled(true);
+    }
+    QVERIFY(forward->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), control(page, focused));
+    // The next ticks leave the focus where it is.
+    if (page == "scene") {
+        QTest::keyClick(forward, Qt::Key_Tab);
+        frm3D->Timer1Timer();
+        QCOMPARE(QApplication::focusWidget(), ui::btnPrev(frm3D));
+    }
+}
+
+void KeyboardTest::focusIsVisible_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("elsewhere"); // a control of the same page to take the focus
+    QTest::addColumn<QString>("shownBy");   // what shows the control's focus
+    // The default button wears the focus outline either way: Qt draws no more than that.
+    QTest::newRow("Continue, the default button") << "address"
+                                                  << "btnNext"
+                                                  << "url"
+                                                  << "btnNext";
+    QTest::newRow("the browser") << "address"
+                                 << "WebBrowser1"
+                                 << "url"
+                                 << "Panel2";
+    QTest::newRow("the farewell text") << "farewell"
+                                       << "JvRichEdit1"
+                                       << "btnNext"
+                                       << "Panel2";
+}
+
+void KeyboardTest::focusIsVisible()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, target);
+    QFETCH(QString, elsewhere);
+    QFETCH(QString, shownBy);
+    // Hidden and shown again, a page keeps the window system's focus, and Qt never hears it
+    // activated: the focus goes through another page first.
+    showActive(frmPreview);
+    QTRY_VERIFY(frmPreview->isActiveWindow());
+    showActive(ui::page(page));
+    QTRY_VERIFY(ui::page(page)->isActiveWindow());
+    QWidget *shower = ui::page(page)->findChild<QWidget *>(shownBy);
+    // The look of what shows the focus, inside the content panel its frame only.
+    const auto look = [&] {
+        QImage image = shower->grab().toImage();
+        if (shower->objectName() == "Panel2")
+            QPainter(&image).fillRect(shower->contentsRect(), Qt::black);
+        return image;
+    };
+    control(page, elsewhere)->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = look();
+    control(page, target)->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY2(control(page, target) == QApplication::focusWidget() ||
+                     control(page, target)->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(QDebug::toString(QApplication::focusWidget())));
+    QVERIFY(look() != unfocused);
+    control(page, elsewhere)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(look(), unfocused);
 }
 
 void KeyboardTest::ctrlEnterOpensLinkAtCaret_data()

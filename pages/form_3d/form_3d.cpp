@@ -6,6 +6,7 @@
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
+#include "platform/accessible.h"
 #include "platform/application.h"
 #include "platform/handoff.h"
 
@@ -65,6 +66,7 @@ void Tfrm3D::Timer1Timer()
     if (spinSpeed < 4000)
         spinSpeed += 10;
     const qint32 s = spinSpeed;
+    const QString shown = ui->Label1->text();
     if (s > 150 && s <= 900)
         ui->Label1->setText(
             QStringLiteral("Сайт раскручен до скорости %1 оборотов в секунду").arg(s / 150 + 1));
@@ -73,6 +75,9 @@ void Tfrm3D::Timer1Timer()
     if (s > 1700 && s < 3900)
         ui->Label1->setText(QStringLiteral("Внимание! Сайт крутится достаточно быстро"));
     ui->btnNext->setEnabled(s > 200);
+    // A screen reader speaks each new message once, wherever the focus is.
+    if (ui->Label1->text() != shown)
+        announce(ui->Label1, ui->Label1->text());
 }
 
 void Tfrm3D::GLCadencer1Progress(double deltaTime, double)
