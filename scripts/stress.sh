@@ -28,7 +28,7 @@ for _ in $(seq "$busy"); do
 done
 echo "stress: ${tests:-every test}, $runs runs, $busy busy processes, parallel $parallel"
 for run in $(seq "$runs"); do
-    ctest ${tests:+-R "$tests"} --output-on-failure --timeout 600 --parallel "$parallel" \
+    ctest ${tests:+-R "$tests"} --output-on-failure --timeout 420 --parallel "$parallel" \
         >"$logs/run-$run.log" 2>&1 || true
     echo "run $run: $(grep -E '^[0-9]+% tests passed' "$logs/run-$run.log" || echo 'no summary')"
 done

@@ -8,4 +8,6 @@ scripts/setup.sh test
 scripts/build.sh Release -DTORNIVO_WERROR=ON
 source scripts/env.sh
 cd build/release
-exec ctest --output-on-failure --timeout 600 --parallel "$(($(nproc) + 1))"
+# A test function that hangs is ended by Qt Test after 300 s, with every thread's stack; CTest's
+# limit stands a little above that, far below the hour and a half a CI run may take.
+exec ctest --output-on-failure --timeout 420 --parallel "$(($(nproc) + 1))"

@@ -431,11 +431,17 @@ bool VirtualDesktop::waitForForwardEnabled(const QString &id, int timeoutMs) con
         const int height = qRound(shot.height() / scale);
         const QRect button =
             QRectF(QPointF(616, height - 19 - 60 + 29) * scale, QSizeF(111, 25) * scale).toRect();
-        int dark = 0;
-        for (int y = button.top(); y <= button.bottom() && y < shot.height(); ++y)
-            for (int x = button.left(); x <= button.right() && x < shot.width(); ++x)
-                dark += qGray(shot.pixel(x, y)) < 80;
-        return dark > 20 * scale * scale;
+        // Dark text on a light face; a window not yet painted reads all black.
+        int dark = 0, light = 0;
+        for (int y = button.top(); y <= button.bottom() && y < shot.height(); ++y) {
+            for (int x = button.left(); x <= button.right() && x < shot.width(); ++x) {
+                const int grey = qGray(shot.pixel(x, y));
+                dark += grey < 80;
+                light += grey > 180;
+            }
+        }
+        const int area = button.width() * button.height();
+        return dark > 20 * scale * scale && dark < area / 4 && light > area / 2;
     };
     QElapsedTimer clock;
     clock.start();
