@@ -60,8 +60,8 @@ set(CPACK_PACKAGE_DESCRIPTION [[
 In Russian, promoting a web site and spinning it up are the same word.
 tornivo does the second: it loads a site in an embedded browser
 (Qt WebEngine), copies what the browser shows into a picture, and puts the
-picture on a card that spins in 3D, faster every second, while the status
-line reports the speed.
+picture on a card that spins in 3D, faster every second, while the label
+above the buttons reports the speed.
 
 The program is a four-page wizard with a Russian user interface.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)

@@ -137,7 +137,7 @@ void InstallTest::installsProgramIconsAndDesktopEntry()
     QSettings entry(entryPath, QSettings::IniFormat);
     entry.beginGroup("Desktop Entry");
     QCOMPARE(entry.value("Name").toString(), QStringLiteral("tornivo v1.04 - Раскрутка сайта"));
-    QCOMPARE(entry.value("Exec").toString(), QStringLiteral("tornivo"));
+    QCOMPARE(entry.value("Exec").toString(), QStringLiteral("tornivo %u"));
     QCOMPARE(entry.value("Icon").toString(), QStringLiteral("tornivo"));
 }
 
