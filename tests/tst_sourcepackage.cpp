@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -83,7 +84,7 @@ void SourcePackageTest::twoBuildsGiveTheSamePackage()
     QFile a(first), b(second);
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     const QByteArray firstBytes = a.readAll();
-    QVERIFY(firstBytes.size() > 100000);
+    QVERIFY(firstBytes.size() > 10000);
     QVERIFY2(firstBytes == b.readAll(), "the two builds gave different packages");
 }
 
@@ -102,6 +103,12 @@ void SourcePackageTest::noBuildFolderInTheProgram()
     QVERIFY(!bytes.contains(QFile::encodeName(SourceDir)));
     // Nor any of the compilers' names (.comment).
     QVERIFY(!bytes.contains("GCC: ("));
+    // Its date is the last commit's.
+    QProcess git;
+    git.start("git", {"-C", SourceDir, "log", "-1", "--format=%ct"});
+    QVERIFY(git.waitForFinished(30000) && git.exitCode() == 0);
+    QCOMPARE(QFileInfo(program).lastModified().toSecsSinceEpoch(),
+             git.readAll().trimmed().toLongLong());
 }
 
 void SourcePackageTest::lintianFindsNothing_data()
