@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 // A normal start prints nothing. Qt WebEngine reports its set-up in a block of lines, says so
 // when the sandbox is off (as root), and Chromium logs its own errors; all of that is for
@@ -38,7 +40,17 @@ static void quietenConsole()
 // one (autolaunch) that outlives the program and notes its address under ~/.dbus; the user's
 // own bus in the runtime folder is found without a name, and otherwise the program does
 // without one. With no runtime folder, Qt would make one in the temporary folder and leave it
-// there: the run gets one of its own instead, removed when the process ends.
+// there: the run gets one of its own instead, removed when the process ends, also when a
+// signal ends it (the session closing, Ctrl+C); nothing is kept in it.
+static char runtimeFolderPath[4096];
+
+static void removeRuntimeFolderAndEnd(int signal)
+{
+    ::rmdir(runtimeFolderPath);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 static void keepSessionClean()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -48,8 +60,13 @@ static void keepSessionClean()
     if (!runtime.isEmpty())
         return;
     static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tornivo-runtime-XXXXXX"));
-    if (folder.isValid())
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+    const QByteArray path = QFile::encodeName(folder.path());
+    if (!folder.isValid() || path.size() >= int(sizeof runtimeFolderPath))
+        return;
+    qputenv("XDG_RUNTIME_DIR", path);
+    qstrncpy(runtimeFolderPath, path.constData(), sizeof runtimeFolderPath);
+    for (int signal : {SIGHUP, SIGINT, SIGTERM})
+        std::signal(signal, removeRuntimeFolderAndEnd);
 }
 
 void prepareProcess()

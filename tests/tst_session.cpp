@@ -12,6 +12,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 class SessionTest : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ private slots:
     void addressArgument_data();
     void addressArgument();
     void desktopEntryOpensALink();
+    void noBusAndNoRuntimeFolderLeaveNothing_data();
     void noBusAndNoRuntimeFolderLeaveNothing();
 
 private:
@@ -65,7 +68,7 @@ void SessionTest::initTestCase()
 {
     m_desktop = std::make_unique<VirtualDesktop>();
     QVERIFY(m_desktop->isReady());
-    for (const char *path : {"/passes", "/fails", "/linked", "/nobus"})
+    for (const char *path : {"/passes", "/fails", "/linked", "/closed", "/terminated", "/hung-up"})
         m_server.serve(path, Site::framed());
 }
 
@@ -204,8 +207,19 @@ void SessionTest::desktopEntryOpensALink()
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists("/proc/" + pid), 20000);
 }
 
+void SessionTest::noBusAndNoRuntimeFolderLeaveNothing_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("signal"); // how the run ends: 0 for its window's close box
+    QTest::newRow("closed") << "/closed" << 0;
+    QTest::newRow("SIGTERM") << "/terminated" << SIGTERM;
+    QTest::newRow("SIGHUP, the X session ending") << "/hung-up" << SIGHUP;
+}
+
 void SessionTest::noBusAndNoRuntimeFolderLeaveNothing()
 {
+    QFETCH(QString, path);
+    QFETCH(int, signal);
     // D-Bus starts a bus of its own for a program that names none, where dbus-x11 is there to
     // do it: the case to test.
     QVERIFY2(QFileInfo::exists(QStringLiteral("/usr/bin/dbus-launch")),
@@ -223,7 +237,7 @@ void SessionTest::noBusAndNoRuntimeFolderLeaveNothing()
     tornivo.setProcessEnvironment(environment);
     tornivo.setWorkingDirectory(folders.path("work"));
     tornivo.setProcessChannelMode(QProcess::MergedChannels);
-    tornivo.start(QStringLiteral(TORNIVO_EXECUTABLE), {m_server.url("/nobus").toString()});
+    tornivo.start(QStringLiteral(TORNIVO_EXECUTABLE), {m_server.url(path).toString()});
     const auto stopOnFailure = qScopeGuard([&tornivo] {
         tornivo.kill();
         tornivo.waitForFinished(5000);
@@ -233,10 +247,17 @@ void SessionTest::noBusAndNoRuntimeFolderLeaveNothing()
     const QString window = m_desktop->waitForWindow(Caption::Main, 60000);
     QVERIFY2(!window.isEmpty(), tornivo.readAll().constData());
     type(window, {"key", "Return"});
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests("/nobus"), 1, 30000);
-    QVERIFY(m_desktop->closeWindow(Caption::Main));
-    QVERIFY(tornivo.waitForFinished(30000));
-    QCOMPARE(tornivo.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(path), 1, 30000);
+    if (signal == 0) {
+        QVERIFY(m_desktop->closeWindow(Caption::Main));
+        QVERIFY(tornivo.waitForFinished(30000));
+        QCOMPARE(tornivo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tornivo.exitCode(), 0);
+    } else {
+        QCOMPARE(::kill(pid_t(tornivo.processId()), signal), 0);
+        QVERIFY(tornivo.waitForFinished(30000));
+        QCOMPARE(tornivo.exitStatus(), QProcess::CrashExit); // ended by the signal, as before
+    }
     QCOMPARE(QString::fromUtf8(tornivo.readAll()), QString());
 
     // Nothing outlives the run: no bus, no engine process, no folder.
