@@ -3,6 +3,9 @@
 
 int main(int argc, char *argv[])
 {
+    const CommandLine commandLine = CommandLine::read(argc, argv);
+    if (commandLine.exitStatus >= 0)
+        return commandLine.exitStatus;
     Program program(argc, argv);
-    return program.run();
+    return program.run(commandLine.address);
 }

@@ -3,11 +3,20 @@
 
 #include "platform/startupphases.h"
 
+#include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/forms.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSurfaceFormat>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 // A normal start prints nothing. Qt WebEngine reports its set-up in a block of lines, says so
 // when the sandbox is off (as root), and Chromium logs its own errors; all of that is for
@@ -27,10 +36,44 @@ static void quietenConsole()
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags);
 }
 
+// A run leaves no process and no file behind. With no session bus named, D-Bus would start
+// one (autolaunch) that outlives the program and notes its address under ~/.dbus; the user's
+// own bus in the runtime folder is found without a name, and otherwise the program does
+// without one. With no runtime folder, Qt would make one in the temporary folder and leave it
+// there: the run gets one of its own instead, removed when the process ends, also when a
+// signal ends it (the session closing, Ctrl+C); nothing is kept in it.
+static char runtimeFolderPath[4096];
+
+static void removeRuntimeFolderAndEnd(int signal)
+{
+    ::rmdir(runtimeFolderPath);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+static void keepSessionClean()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus"))))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    if (!runtime.isEmpty())
+        return;
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tornivo-runtime-XXXXXX"));
+    const QByteArray path = QFile::encodeName(folder.path());
+    if (!folder.isValid() || path.size() >= int(sizeof runtimeFolderPath))
+        return;
+    qputenv("XDG_RUNTIME_DIR", path);
+    qstrncpy(runtimeFolderPath, path.constData(), sizeof runtimeFolderPath);
+    for (int signal : {SIGHUP, SIGINT, SIGTERM})
+        std::signal(signal, removeRuntimeFolderAndEnd);
+}
+
 void prepareProcess()
 {
     noteStartupPhase(nullptr); // starts the clock
     quietenConsole();
+    keepSessionClean();
 
     // The loaded site is readable by assistive tools: Qt WebEngine builds the site's
     // accessibility tree only while one is active, and on Linux only when asked to.
@@ -50,14 +93,85 @@ void prepareProcess()
     QSurfaceFormat::setDefaultFormat(format);
 }
 
+CommandLine CommandLine::read(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    QCommandLineParser parser;
+    // As Qt's own options are written: -display, -platform.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral(
+        "Spins a web site up on a 3D card: loads the site in an embedded browser, takes its "
+        "picture and puts the picture on a card that spins faster every second."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help and ends."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the version and ends."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addPositionalArgument(
+        QStringLiteral("address"),
+        QStringLiteral("The address to show in the address box instead of the default one. "
+                       "Nothing is loaded until Continue is pressed."),
+        QStringLiteral("[address]"));
+    // Qt's own options, which the application object takes out later: known here, so that
+    // they are no error and their values are no address.
+    for (const char *name :
+         {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+          "geometry", "qwindowtitle", "title", "qwindowicon", "icon", "session", "display", "name",
+          "visual", "style", "stylesheet", "qmljsdebugger"}) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"}) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+
+    CommandLine commandLine;
+    const auto fail = [&commandLine](const QString &message) {
+        std::fprintf(stderr, "tornivo: %s\nTry 'tornivo --help' for more information.\n",
+                     qPrintable(message));
+        commandLine.exitStatus = 2;
+        return commandLine;
+    };
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        // Qt names the program in the usage line only once an application object exists.
+        std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                        QStringLiteral("tornivo"))),
+                   stdout);
+        commandLine.exitStatus = 0;
+        return commandLine;
+    }
+    if (parser.isSet(version)) {
+        std::puts("tornivo " TORNIVO_VERSION);
+        commandLine.exitStatus = 0;
+        return commandLine;
+    }
+    const QStringList addresses = parser.positionalArguments();
+    if (addresses.size() > 1)
+        return fail(QStringLiteral("only one address can be given."));
+    if (!addresses.isEmpty())
+        commandLine.address = addresses.first();
+    return commandLine;
+}
+
 Program::Program(int &argc, char **argv) : m_application(argc, argv)
 {
     m_application.setTitle(Application::ProductTitle);
 }
 
-int Program::run()
+int Program::run(const QString &startAddress)
 {
     createMainForm();
+    if (!startAddress.isNull())
+        frmMain->setStartAddress(startAddress);
     // The window system maps the address page while the hidden pages are built: the first
     // turn of the event loop, just after the page is shown, builds them.
     QTimer::singleShot(0, &createHiddenForms);

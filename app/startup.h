@@ -3,11 +3,28 @@
 
 #include "platform/application.h"
 
+#include <QString>
+
 // Process-wide settings that must be in place before the application object exists:
 // nothing written to disk by the graphics stack, one OpenGL format for every view
-// (no multisampling, no wait for the vertical retrace), contexts shared with the browser, and a
-// quiet console unless TORNIVO_DEBUG is set.
+// (no multisampling, no wait for the vertical retrace), contexts shared with the browser, a
+// quiet console unless TORNIVO_DEBUG is set, and nothing left behind in a session that has no
+// bus or no runtime folder.
 void prepareProcess();
+
+// What the command line asks of the program. It is read before anything else, without a
+// display: --help and --version print and end, a wrong command line is reported on stderr
+// and ends with status 2, and Qt's own options (-display, -platform, -style, ...) are left
+// for the application object to take.
+struct CommandLine
+{
+    // The exit status when the program ends here; -1 to start.
+    int exitStatus = -1;
+    // The address to show instead of the default one; null when none was given.
+    QString address;
+
+    static CommandLine read(int argc, char **argv);
+};
 
 // The program's start-up up to its event loop: the process settings, then the application
 // object with the program's title. The program, its tests, the tour and the benchmark all
@@ -19,10 +36,10 @@ public:
 
     Application &application() { return m_application; }
 
-    // Creates the address page, shows it, builds the other three pages on the event loop's
-    // first turn and runs the loop; the pages are destroyed once it has ended. The exit
-    // status is always 0.
-    int run();
+    // Creates the address page (showing startAddress, when given, instead of the default
+    // address), shows it, builds the other three pages on the event loop's first turn and
+    // runs the loop; the pages are destroyed once it has ended. The exit status is always 0.
+    int run(const QString &startAddress = QString());
 
 private:
     struct ProcessSettings

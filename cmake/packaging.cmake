@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# What a distribution expects of the installed program and of its Debian package
-# (`make package`, CPack's DEB generator).
+# What a distribution expects of the installed program and of its Debian package (debian/
+# builds it with dpkg-buildpackage; CPack's DEB generator makes a quick one from a build).
 
 # Hardening, as Debian builds its own packages: position-independent executable, stack
 # protector, fortified C library calls, relocations read-only and resolved at start.
@@ -29,10 +29,14 @@ install(FILES resources/icons/tornivo.svg
 install(FILES resources/com.example.tornivo.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The copyright file, the changelog and the lintian overrides of the Debian package; debhelper
+# installs them itself.
+option(TORNIVO_INSTALL_PACKAGE_FILES "Install debian/'s copyright, changelog and overrides" ON)
+
 # The manual page and the changelog are installed compressed, without a time stamp inside, as
 # Debian's policy wants.
 set(TORNIVO_COMPRESSED_DOCS)
-foreach(pair "packaging/tornivo.6:tornivo.6.gz" "packaging/changelog:changelog.Debian.gz")
+foreach(pair "packaging/tornivo.6:tornivo.6.gz" "debian/changelog:changelog.Debian.gz")
     string(REPLACE ":" ";" pair "${pair}")
     list(GET pair 0 source)
     list(GET pair 1 output)
@@ -45,10 +49,12 @@ foreach(pair "packaging/tornivo.6:tornivo.6.gz" "packaging/changelog:changelog.D
 endforeach()
 add_custom_target(tornivo_compressed_docs ALL DEPENDS ${TORNIVO_COMPRESSED_DOCS})
 install(FILES ${CMAKE_BINARY_DIR}/tornivo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${CMAKE_BINARY_DIR}/changelog.Debian.gz packaging/copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES packaging/tornivo.lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tornivo)
+if(TORNIVO_INSTALL_PACKAGE_FILES)
+    install(FILES ${CMAKE_BINARY_DIR}/changelog.Debian.gz debian/copyright
+            DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES debian/tornivo.lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tornivo)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tornivo)
@@ -60,8 +66,8 @@ set(CPACK_PACKAGE_DESCRIPTION [[
 In Russian, promoting a web site and spinning it up are the same word.
 tornivo does the second: it loads a site in an embedded browser
 (Qt WebEngine), copies what the browser shows into a picture, and puts the
-picture on a card that spins in 3D, faster every second, while the status
-line reports the speed.
+picture on a card that spins in 3D, faster every second, while the label
+above the buttons reports the speed.
 
 The program is a four-page wizard with a Russian user interface.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
@@ -70,8 +76,7 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-# Not "games": Debian keeps games in /usr/games, and the program is started as /usr/bin/tornivo.
-set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.tornivo.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -13,9 +13,10 @@ run_packages=(
     fonts-wine fonts-dejavu-core
     xvfb xauth qt6-wayland libxcb1-dev xdg-utils
 )
-package_packages=(dpkg-dev file lintian appstream desktop-file-utils)
+package_packages=(dpkg-dev debhelper file lintian appstream desktop-file-utils git)
+# dbus-x11: a run without a session bus is tested where D-Bus could start one by itself.
 test_packages=(openbox icewm weston xdotool wmctrl imagemagick x11-utils x11-xserver-utils procps gdb
-               dbus-daemon at-spi2-core "${package_packages[@]}")
+               dbus-daemon at-spi2-core libglib2.0-bin dbus-x11 "${package_packages[@]}")
 sanitizer_packages=(clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The address page: the address rule as the user meets it, Continue's life through a load,
 // the progress text, and a real load from the tests' own server.
-#include "pages/forms.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/forms.h"
 #include "pages/preview/preview.h"
-#include "testmain.h"
 #include "sites.h"
+#include "testmain.h"
 #include "testserver.h"
 
 #include "components.h"
@@ -32,6 +32,8 @@ private slots:
     void realLoadReportsProgressAndArmsCapture();
     void whiteSpaceAroundTheAddress_data();
     void whiteSpaceAroundTheAddress();
+    void startAddress_data();
+    void startAddress();
 
 private:
     TfrmMain *page() const { return frmMain; }
@@ -195,7 +197,8 @@ void AddressPageTest::realLoadReportsProgressAndArmsCapture()
     QVERIFY(complete.wait(30000));
     QVERIFY(ui::Timer1(page())->enabled());
     QVERIFY(!ui::Timer2(page())->enabled());
-    QVERIFY(ui::StatusBar(frmMain)->currentMessage().startsWith(QStringLiteral("Загрузка документа: ")));
+    QVERIFY(ui::StatusBar(frmMain)->currentMessage().startsWith(
+        QStringLiteral("Загрузка документа: ")));
     QCOMPARE(m_server.requests("/"), 1);
     ui::Timer1(page())->setEnabled(false); // the capture has its own tests
 }
@@ -224,6 +227,35 @@ void AddressPageTest::whiteSpaceAroundTheAddress()
     QCOMPARE(m_server.requests("/"), requests + 1);
     QCOMPARE(ui::WebBrowser1(frmMain)->url(), m_server.url("/"));
     ui::Timer1(page())->setEnabled(false);
+}
+
+void AddressPageTest::startAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("passes the rule") << "https://given.example/page" << true;
+    QTest::newRow("the default address") << TfrmMain::DefaultAddress << true;
+    QTest::newRow("10 characters") << "http://abc" << false;
+    QTest::newRow("no scheme") << "given.example/page" << false;
+    QTest::newRow("a local file") << "file:///tmp/page.html" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void AddressPageTest::startAddress()
+{
+    // An address given on the command line: shown as given, selected, Continue as the rule
+    // says, and nothing loads.
+    QFETCH(QString, address);
+    QFETCH(bool, enabled);
+    const QUrl loaded = ui::WebBrowser1(frmMain)->url();
+    ui::btnNext(frmMain)->setEnabled(!enabled);
+    page()->setStartAddress(address);
+    QCOMPARE(ui::url(frmMain)->text(), address);
+    QCOMPARE(ui::url(frmMain)->selectedText(), address);
+    QCOMPARE(ui::btnNext(frmMain)->isEnabled(), enabled);
+    QVERIFY(!ui::Timer2(page())->enabled());
+    QTest::qWait(500);
+    QCOMPARE(ui::WebBrowser1(frmMain)->url(), loaded);
 }
 
 TORNIVO_TEST_MAIN(AddressPageTest)

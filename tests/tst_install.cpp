@@ -108,7 +108,7 @@ void InstallTest::installsProgramIconsAndDesktopEntry()
         runTool(QStringLiteral("cmake"), {"--install", BinaryDir, "--prefix", prefix.path()});
     QVERIFY2(install.exitCode == 0, qPrintable(install.output));
 
-    const QString program = prefix.filePath("bin/tornivo");
+    const QString program = prefix.filePath("games/tornivo");
     QVERIFY(QFileInfo(program).isExecutable());
     // The installed program finds Qt where the system keeps it, not next to itself.
     const Outcome dynamic = runTool(QStringLiteral("readelf"), {"--dynamic", program});
@@ -137,7 +137,7 @@ void InstallTest::installsProgramIconsAndDesktopEntry()
     QSettings entry(entryPath, QSettings::IniFormat);
     entry.beginGroup("Desktop Entry");
     QCOMPARE(entry.value("Name").toString(), QStringLiteral("tornivo v1.04 - Раскрутка сайта"));
-    QCOMPARE(entry.value("Exec").toString(), QStringLiteral("tornivo"));
+    QCOMPARE(entry.value("Exec").toString(), QStringLiteral("tornivo %u"));
     QCOMPARE(entry.value("Icon").toString(), QStringLiteral("tornivo"));
 }
 
@@ -192,7 +192,7 @@ void InstallTest::packageInstallsStartsAndRemovesCleanly()
     const Outcome install = apt({"install", "./" + package.fileName()}, package.path());
     QVERIFY2(install.exitCode == 0, qPrintable(install.output));
     QVERIFY(packageIsInstalled());
-    QVERIFY(QFileInfo(QStringLiteral("/usr/bin/tornivo")).isExecutable());
+    QVERIFY(QFileInfo(QStringLiteral("/usr/games/tornivo")).isExecutable());
 
     // Every file of the package, to look for after the removal; the folders it shares with
     // other packages (/usr, /usr/share, ...) stay.
@@ -203,7 +203,7 @@ void InstallTest::packageInstallsStartsAndRemovesCleanly()
         if (info.isFile() || info.isSymLink())
             files << path;
     }
-    QVERIFY(files.contains(QStringLiteral("/usr/bin/tornivo")));
+    QVERIFY(files.contains(QStringLiteral("/usr/games/tornivo")));
     QVERIFY(files.contains(QStringLiteral("/usr/share/doc/tornivo/copyright")));
 
     {
@@ -221,7 +221,7 @@ void InstallTest::packageInstallsStartsAndRemovesCleanly()
         tornivo.setWorkingDirectory(folders.path("work"));
         tornivo.setProcessChannelMode(QProcess::MergedChannels);
         tornivo.setStandardInputFile(QProcess::nullDevice());
-        tornivo.start(QStringLiteral("/usr/bin/tornivo"), {});
+        tornivo.start(QStringLiteral("/usr/games/tornivo"), {});
         const auto stopOnFailure = qScopeGuard([&tornivo] {
             tornivo.kill();
             tornivo.waitForFinished(5000);

@@ -48,6 +48,13 @@ TfrmMain::TfrmMain() : ui(std::make_unique<Ui::TfrmMain>())
 
 TfrmMain::~TfrmMain() = default;
 
+void TfrmMain::setStartAddress(const QString &address)
+{
+    ui->url->setText(address);
+    ui->url->selectAll();
+    urlChange();
+}
+
 void TfrmMain::enableContinue()
 {
     ui->btnNext->setEnabled(true);

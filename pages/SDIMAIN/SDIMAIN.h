@@ -28,6 +28,11 @@ public:
     TfrmMain();
     ~TfrmMain() override;
 
+    // An address given to the program at start: it replaces the default address in the box,
+    // selected as that one is, and Continue follows the address rule as when it is typed.
+    // Nothing is loaded.
+    void setStartAddress(const QString &address);
+
     // The preparation of a hand-off back to this page: Continue becomes available.
     void enableContinue();
 
