@@ -222,18 +222,27 @@ void CaptureTest::severalCompletionsGiveOneCaptureAfterTheFirst()
     QVERIFY(QTest::qWaitForWindowExposed(frmMain));
 
     int captures = 0;
-    QElapsedTimer sinceFirst;
-    QMetaObject::Connection counting =
-        connect(ui::Timer1(frmMain), &Timer::timeout, this, [&] { ++captures; });
+    QElapsedTimer clock;
+    qint64 lastNotice = 0, capture = 0;
+    QMetaObject::Connection counting = connect(ui::Timer1(frmMain), &Timer::timeout, this, [&] {
+        ++captures;
+        capture = clock.elapsed();
+    });
+    clock.start();
     frmMain->WebBrowser1DocumentComplete();
-    sinceFirst.start();
     QTest::qWait(400);
+    lastNotice = clock.elapsed();
     frmMain->WebBrowser1DocumentComplete();
     QTest::qWait(400);
+    lastNotice = clock.elapsed();
     frmMain->WebBrowser1DocumentComplete();
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
-    // A restarted count would have come 1.8 seconds after the first notification.
-    QVERIFY2(sinceFirst.elapsed() < 1500, qPrintable(QString::number(sinceFirst.elapsed())));
+    // A count restarted by a later notification would have come a second after it at the
+    // earliest.
+    QVERIFY2(capture < lastNotice + 1000,
+             qPrintable(QStringLiteral("capture at %1 ms, last notification at %2 ms")
+                            .arg(capture)
+                            .arg(lastNotice)));
     QTest::qWait(1500);
     QCOMPARE(captures, 1);
     disconnect(counting);

@@ -126,7 +126,11 @@ QString EndToEndTest::promote(const QString &preview)
 QString EndToEndTest::finish(const QString &scene)
 {
     // Finish becomes available 18 seconds after the entry; until then a click does nothing.
-    if (!m_desktop->waitForForwardEnabled(scene, 60000)) {
+    if (!m_desktop->waitForForwardLook(scene, false, 20000)) {
+        qWarning("The scene page was not drawn with Finish disabled within 20 s");
+        return {};
+    }
+    if (!m_desktop->waitForForwardLook(scene, true, 60000)) {
         qWarning("Finish was not drawn enabled within 60 s of the scene page's entry "
                  "(due after 18 s)");
         return {};

@@ -184,7 +184,9 @@ void ExecutableTest::keyboardOnly()
     // Back has the focus while Finish is disabled. Once Finish is drawn enabled (dark text,
     // due 18 s after the entry), it has the focus, the user having left it where it was:
     // Enter presses it.
-    QVERIFY2(m_desktop->waitForForwardEnabled(scene, 90000),
+    QVERIFY2(m_desktop->waitForForwardLook(scene, false, 20000),
+             "The scene page was not drawn with Finish disabled within 20 s");
+    QVERIFY2(m_desktop->waitForForwardLook(scene, true, 90000),
              "Finish was not drawn enabled within 90 s of the scene page's entry");
     key(scene, "Return");
     const QString farewell = m_desktop->waitForWindow(Caption::Farewell, 20000);
@@ -233,7 +235,7 @@ void ExecutableTest::hungSiteLoadsAfterContinueComesBack()
     // Continue comes back after ten seconds (the renderer is ended by then too); the user
     // tries once more at once, in vain, and then types a page of the same site, which takes
     // the focus from Continue to the box.
-    QVERIFY2(m_desktop->waitForForwardEnabled(window, 30000),
+    QVERIFY2(m_desktop->waitForForwardLook(window, true, 30000),
              "Continue did not come back within 30 s of pressing it (due after 10 s)");
     m_desktop->clickForward(window);
     m_desktop->typeAddress(window, m_server.url("/site"));

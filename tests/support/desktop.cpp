@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QTest>
@@ -423,10 +424,10 @@ void VirtualDesktop::clickBack(const QString &id) const
     clickPanelButton(id, QPoint(7 + 106 / 2, 29 + 25 / 2));
 }
 
-bool VirtualDesktop::waitForForwardEnabled(const QString &id, int timeoutMs) const
+bool VirtualDesktop::waitForForwardLook(const QString &id, bool enabled, int timeoutMs) const
 {
     const qreal scale = m_setup.scale();
-    const auto enabled = [&] {
+    const auto looks = [&, looksEnabled = enabled] {
         const QImage shot = screenshot(id);
         const int height = qRound(shot.height() / scale);
         const QRect button =
@@ -441,11 +442,11 @@ bool VirtualDesktop::waitForForwardEnabled(const QString &id, int timeoutMs) con
             }
         }
         const int area = button.width() * button.height();
-        return dark > 20 * scale * scale && dark < area / 4 && light > area / 2;
+        return light > area / 2 && (dark > 20 * scale * scale) == looksEnabled && dark < area / 4;
     };
     QElapsedTimer clock;
     clock.start();
-    while (!enabled()) {
+    while (!looks()) {
         if (clock.hasExpired(timeoutMs))
             return false;
         // A screenshot costs a core for a moment: no faster, on a machine the tests share.
@@ -560,8 +561,9 @@ bool TornivoProcess::finished(int timeoutMs)
 
 QList<qint64> TornivoProcess::browserProcesses() const
 {
-    // They are told apart from other runs' by the temporary HOME they inherited.
-    const QByteArray home = "HOME=" + this->home().toLocal8Bit();
+    // They are told apart from other runs' by the working folder they inherited: the engine
+    // writes its processes' titles over their environments, which may leave nothing there.
+    const QString work = QFileInfo(m_folders.path("work")).canonicalFilePath();
     QList<qint64> found;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool isPid = false;
@@ -569,12 +571,9 @@ QList<qint64> TornivoProcess::browserProcesses() const
         if (!isPid)
             continue;
         QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!command.open(QIODevice::ReadOnly) || !environment.open(QIODevice::ReadOnly))
+        if (!command.open(QIODevice::ReadOnly) || !command.readAll().contains("QtWebEngineProcess"))
             continue;
-        if (!command.readAll().contains("QtWebEngineProcess"))
-            continue;
-        if (environment.readAll().split('\0').contains(home))
+        if (QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).canonicalFilePath() == work)
             found << pid;
     }
     return found;

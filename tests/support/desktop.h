@@ -87,9 +87,10 @@ public:
     void clickForward(const QString &id) const;
     // A click on a page's Back button.
     void clickBack(const QString &id) const;
-    // Waits until a page's forward button is drawn enabled (dark text, not greyed), looking
-    // twice a second; false when it is not within `timeoutMs`.
-    bool waitForForwardEnabled(const QString &id, int timeoutMs) const;
+    // Waits until a page's forward button is drawn enabled (dark text) or disabled (greyed),
+    // looking twice a second; false when it is not within `timeoutMs`. Until a window newly
+    // shown has painted, the screen still shows what lay there: the page it replaced.
+    bool waitForForwardLook(const QString &id, bool enabled, int timeoutMs) const;
     // Whether a window is shown (mapped and viewable).
     bool isMapped(const QString &id) const;
     // Types an address into the address page over what its box holds and presses Enter.
