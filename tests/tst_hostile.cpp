@@ -15,6 +15,7 @@
 #include "components.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScreen>
@@ -540,7 +541,21 @@ void HostileTest::hungRenderer()
         QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
         QCOMPARE(m_captures, 1);
     } else {
-        QTest::qWait(500); // the page's script is running
+        // The page's script is running once its renderer answers no more: asked over and over,
+        // a question unanswered for a second and a half.
+        auto answered = std::make_shared<bool>(true);
+        QElapsedTimer asked;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (*answered) {
+                    *answered = false;
+                    asked.start();
+                    webPage()->runJavaScript(QStringLiteral("0"),
+                                             [answered](const QVariant &) { *answered = true; });
+                }
+                return asked.hasExpired(1500);
+            },
+            20000));
         QCOMPARE(m_captures, 0);
     }
     const qint64 renderer = webPage()->renderProcessPid();
