@@ -2,6 +2,7 @@
 #include "platform/pagewindow.h"
 
 #include "platform/application.h"
+#include "platform/normalstate.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -266,6 +267,7 @@ bool PageWindow::event(QEvent *event)
         if (!focusWidget())
             focusFirstControl();
         fitClientToFrame();
+        keepNormalState(windowHandle());
         break;
     case QEvent::Move:
     case QEvent::WindowActivate:
