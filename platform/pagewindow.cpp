@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -32,18 +33,22 @@ QSize scaled(QSize size, qreal factor)
 
 // The window manager's frame around a window in device pixels, as an X window manager
 // reports it; Qt's own frame margins are logical and rounded, a pixel off at scales like 1.5
-// and 2. Empty where there is no such report (no X, no window manager yet).
-QSize deviceFrame(const QWidget *window)
+// and 2. Invalid while there is no such report (no window manager, or none yet: a window
+// manager withdraws it from a hidden page and reports it again once it has framed the page
+// anew); none off X.
+std::optional<QSize> deviceFrame(const QWidget *window)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->testAttribute(Qt::WA_WState_Created))
-        return {};
+    if (!x11)
+        return std::nullopt;
+    if (!window->testAttribute(Qt::WA_WState_Created))
+        return QSize();
     xcb_connection_t *connection = x11->connection();
     const char name[] = "_NET_FRAME_EXTENTS";
     xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 1, uint16_t(strlen(name)), name), nullptr);
     if (!atom)
-        return {};
+        return QSize();
     xcb_get_property_reply_t *property =
         xcb_get_property_reply(connection,
                                xcb_get_property(connection, 0, xcb_window_t(window->winId()),
@@ -235,10 +240,12 @@ void PageWindow::fitClientToFrame()
     // All pages wear the same frame, so the first page to learn it tells the others, before
     // they are first shown. Without a window manager there is no frame and the layout stays
     // as designed.
-    QSize frame = deviceFrame(this);
-    if (!frame.isValid())
-        frame = (frameGeometry().size() - geometry().size()) * devicePixelRatio();
-    if (frame.isNull() || frame == s_frame)
+    // On X only the window manager's own report counts: Qt's margins are rounded, and
+    // missing while a page is being framed anew, and a wrong frame would resize the pages.
+    const std::optional<QSize> reported = deviceFrame(this);
+    const QSize frame =
+        reported ? *reported : (frameGeometry().size() - geometry().size()) * devicePixelRatio();
+    if (!frame.isValid() || frame.isNull() || frame == s_frame)
         return;
     s_frame = frame;
     for (QWidget *window : QApplication::topLevelWidgets()) {

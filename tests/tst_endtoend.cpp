@@ -4,8 +4,8 @@
 // opened through a recording stand-in for the system's default handler.
 #include "desktop.h"
 #include "pages/theend/theend.h"
-#include "testmain.h"
 #include "sites.h"
+#include "testmain.h"
 #include "testserver.h"
 
 #include "components.h"
@@ -330,16 +330,17 @@ void EndToEndTest::desktops()
     // Qt puts a window's frame at a whole logical pixel, and its device position comes from
     // the frame's logical, rounded size: the centre can be a logical pixel off.
     QVERIFY2(near(outer.topLeft(), centred, qCeil(scale)), qPrintable(text(outer)));
-    const QRect client = m_desktop->clientGeometry(main);
+    QRect client = m_desktop->clientGeometry(main);
     // Every page opens exactly where the address page is, at its size: the outer size stays
-    // exact.
+    // exact. Positions are compared in device pixels, without slack.
     const auto inPlace = [&](const QString &id) {
         return m_desktop->clientGeometry(id) == client &&
                m_desktop->outerGeometry(id).size() == expectedSize;
     };
     const auto placed = [&](const QString &id) {
-        return QStringLiteral("client %1, outer %2")
-            .arg(text(m_desktop->clientGeometry(id)), text(m_desktop->outerGeometry(id)));
+        return QStringLiteral("client %1, outer %2; the last page's client %3")
+            .arg(text(m_desktop->clientGeometry(id)), text(m_desktop->outerGeometry(id)),
+                 text(client));
     };
 
     if (framed) {
@@ -391,6 +392,27 @@ void EndToEndTest::desktops()
     QVERIFY(QTest::qWaitFor(
         [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(preview); }, 20000));
     QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
+
+    if (framed) {
+        // The user drags the address page by its title bar, by an odd number of device
+        // pixels: above scale 1 no whole logical pixel falls there. Then once round all four
+        // pages: each opens exactly where the last one was.
+        QVERIFY2(m_desktop->drag(main, QPoint(-37, 23)), qPrintable(placed(main)));
+        client = m_desktop->clientGeometry(main);
+        QCOMPARE(m_desktop->outerGeometry(main).size(), expectedSize);
+        m_desktop->typeAddress(main, m_server.url("/site"));
+        QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 30000));
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
+        QCOMPARE(promote(preview), scene);
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(placed(scene)), 10000);
+        const QString farewell = finish(scene);
+        QVERIFY(!farewell.isEmpty());
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(farewell), qPrintable(placed(farewell)), 10000);
+        m_desktop->clickBack(farewell);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(farewell); }, 20000));
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
+    }
 
     QVERIFY(m_desktop->closeWindow(Caption::Main));
     bool ended = tornivo.finished(10000);
@@ -492,18 +514,18 @@ void EndToEndTest::desktopOnWayland()
     // for. A click on it leaves the page as it is, and the program running.
     const QRect before = page;
     m_desktop->clickOnScreen(page.topRight() + QPoint(-16 - 23, 15));
-    QVERIFY2(!QTest::qWaitFor(
-                 [&] {
-                     return tornivo.process().state() == QProcess::NotRunning ||
-                            (look() && page != before);
-                 },
-                 3000),
-             qPrintable(QStringLiteral("page %1, program %2 (exit status %3): %4")
-                            .arg(text(page))
-                            .arg(tornivo.process().state() == QProcess::NotRunning ? "ended"
-                                                                                  : "running")
-                            .arg(tornivo.process().exitCode())
-                            .arg(QString::fromUtf8(tornivo.process().readAll()))));
+    QVERIFY2(
+        !QTest::qWaitFor(
+            [&] {
+                return tornivo.process().state() == QProcess::NotRunning ||
+                       (look() && page != before);
+            },
+            3000),
+        qPrintable(QStringLiteral("page %1, program %2 (exit status %3): %4")
+                       .arg(text(page))
+                       .arg(tornivo.process().state() == QProcess::NotRunning ? "ended" : "running")
+                       .arg(tornivo.process().exitCode())
+                       .arg(QString::fromUtf8(tornivo.process().readAll()))));
 
     // The close box of the page's decoration ends the program.
     m_desktop->clickOnScreen(page.topRight() + QPoint(-16, 15));

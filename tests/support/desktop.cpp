@@ -37,8 +37,9 @@ bool DesktopSetup::isSupported() const
 
 QStringList DesktopSetup::names()
 {
-    return {"openbox",      "scale-2",     "scale-1.5", "two-monitors",
-            "mixed-scales", "thick-frame", "no-wm",     "wayland"};
+    return {"openbox",      "scale-2",     "scale-1.5",           "two-monitors",
+            "mixed-scales", "thick-frame", "thick-frame-scale-2", "thick-frame-scale-1.5",
+            "no-wm",        "wayland"};
 }
 
 DesktopSetup DesktopSetup::named(const QString &name)
@@ -59,6 +60,14 @@ DesktopSetup DesktopSetup::named(const QString &name)
         setup.monitors = {QSize(1280, 1024)};
         setup.screenScaleFactors = QStringLiteral("monitor-1=2;monitor-2=1");
     } else if (name == QLatin1String("thick-frame")) {
+        setup.windowManager = QStringLiteral("icewm");
+    } else if (name == QLatin1String("thick-frame-scale-2")) {
+        // A frame of odd widths: the client's device size and position fall between logical
+        // pixels.
+        setup = named(QStringLiteral("scale-2"));
+        setup.windowManager = QStringLiteral("icewm");
+    } else if (name == QLatin1String("thick-frame-scale-1.5")) {
+        setup = named(QStringLiteral("scale-1.5"));
         setup.windowManager = QStringLiteral("icewm");
     } else if (name == QLatin1String("no-wm")) {
         setup.windowManager.clear();
@@ -367,6 +376,25 @@ void VirtualDesktop::click(const QString &id, QPoint point) const
 {
     run(QStringLiteral("xdotool"), {"mousemove", "--window", id, QString::number(point.x()),
                                     QString::number(point.y()), "click", "1"});
+}
+
+bool VirtualDesktop::drag(const QString &id, QPoint offset) const
+{
+    const QRect client = clientGeometry(id);
+    const QRect outer = outerGeometry(id);
+    const QPoint from(outer.left() + outer.width() / 3, (outer.top() + client.top()) / 2);
+    const QPoint to = from + offset;
+    const auto at = [](QPoint p) {
+        return QStringList{QString::number(p.x()), QString::number(p.y())};
+    };
+    // In steps, as a hand moves: window managers start a move only past a threshold.
+    run(QStringLiteral("xdotool"), QStringList{"mousemove"} + at(from) +
+                                       QStringList{"mousedown", "1", "sleep", "0.2", "mousemove"} +
+                                       at(from + offset / 2) +
+                                       QStringList{"sleep", "0.2", "mousemove"} + at(to) +
+                                       QStringList{"sleep", "0.2", "mouseup", "1"});
+    return waitUntil([&] { return clientGeometry(id).topLeft() == client.topLeft() + offset; },
+                     5000);
 }
 
 void VirtualDesktop::clickPanelButton(const QString &id, QPoint centre) const

@@ -78,6 +78,9 @@ public:
     QRect outerGeometry(const QString &id) const;
     // A left click at a point of a window's client area.
     void click(const QString &id, QPoint point) const;
+    // Drags a framed window by its title bar with the mouse, by `offset` device pixels; true
+    // once the window has moved.
+    bool drag(const QString &id, QPoint offset) const;
     // A click on a page's forward button (Continue, Promote, Finish or Exit).
     void clickForward(const QString &id) const;
     // A click on a page's Back button.
