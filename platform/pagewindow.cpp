@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QOpenGLWidget>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -119,6 +120,12 @@ PageWindow::PageWindow(QWidget *parent)
                           Qt::WindowCloseButtonHint)
 {
     setFont(pageFont());
+    // Qt composes a window that holds the browser through OpenGL, from the window's bottom
+    // edge up: where the frame leaves the window half a logical pixel short of its logical
+    // height (at scale 2, say), its content stands a device pixel higher than Qt's own drawing
+    // would put it. A hidden OpenGL child has every page composed alike, so each stands where
+    // the last one stood, pixel for pixel.
+    (new QOpenGLWidget(this))->hide();
     // Task lists that label their buttons with the icon name show the program's title there,
     // while the caption stays the page's own.
     setWindowIconText(Application::ProductTitle);

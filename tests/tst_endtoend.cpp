@@ -365,6 +365,7 @@ void EndToEndTest::desktops()
     };
     QVERIFY2(QTest::qWaitFor([&] { return previewMismatch().isEmpty(); }, 10000),
              qPrintable(mismatch));
+    const QImage picture = m_desktop->screenshot(preview).copy(area);
 
     // The card covers as much of its view as at scale 1, where it stands 247 pixels high in
     // the middle of any view.
@@ -392,6 +393,20 @@ void EndToEndTest::desktops()
     QVERIFY(QTest::qWaitFor(
         [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(preview); }, 20000));
     QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
+    // The site, still loaded, stands where the preview showed its picture, pixel for pixel:
+    // the address page is drawn as the other pages are.
+    int differing = 0;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QImage site = m_desktop->screenshot(main).copy(area);
+                     differing = 0;
+                     for (int y = 0; y < site.height(); ++y)
+                         for (int x = 0; x < site.width(); ++x)
+                             differing += site.pixel(x, y) != picture.pixel(x, y);
+                     return differing == 0;
+                 },
+                 10000),
+             qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
 
     if (framed) {
         // The user drags the address page by its title bar, by an odd number of device
