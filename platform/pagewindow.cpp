@@ -17,6 +17,7 @@
 #include <QOpenGLWidget>
 #include <QScreen>
 #include <QStatusBar>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -263,6 +264,16 @@ void PageWindow::fitClientToFrame()
     }
 }
 
+void PageWindow::fitClientToScreen()
+{
+    // The frame is the same in device pixels on every screen; the client's logical size that
+    // leaves the outer size exact is not, where the screens' scales differ.
+    if (!s_frame.isValid())
+        return;
+    setFixedSize(clientSizeInFrame());
+    keepExactSize();
+}
+
 void PageWindow::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
@@ -281,7 +292,11 @@ bool PageWindow::event(QEvent *event)
         if (!focusWidget())
             focusFirstControl();
         fitClientToFrame();
+        fitClientToScreen();
         keepNormalState(windowHandle());
+        if (windowHandle())
+            connect(windowHandle(), &QWindow::screenChanged, this, &PageWindow::fitClientToScreen,
+                    Qt::UniqueConnection);
         break;
     case QEvent::Move:
     case QEvent::WindowActivate:

@@ -325,8 +325,15 @@ void EndToEndTest::desktops()
     QTRY_VERIFY2_WITH_TIMEOUT(m_desktop->outerGeometry(main).size() == expectedSize,
                               qPrintable(text(m_desktop->outerGeometry(main))), 10000);
     const QRect outer = m_desktop->outerGeometry(main);
-    const QPoint centred((setup.screen.width() - outerSize.width()) / 2,
-                         (setup.screen.height() - outerSize.height()) / 2);
+    // On monitors of different scales the page is moved wholly onto the monitor that holds
+    // the desktop's centre.
+    const QRect monitor = setup.screenScaleFactors.isEmpty()
+                              ? QRect(QPoint(0, 0), setup.screen)
+                              : setup.monitorGeometries().at(setup.centreMonitor());
+    const QPoint centred(qBound(monitor.left(), (setup.screen.width() - outerSize.width()) / 2,
+                                monitor.right() + 1 - outerSize.width()),
+                         qBound(monitor.top(), (setup.screen.height() - outerSize.height()) / 2,
+                                monitor.bottom() + 1 - outerSize.height()));
     // Qt puts a window's frame at a whole logical pixel, and its device position comes from
     // the frame's logical, rounded size: the centre can be a logical pixel off.
     QVERIFY2(near(outer.topLeft(), centred, qCeil(scale)), qPrintable(text(outer)));
