@@ -2,6 +2,7 @@
 #include "platform/pagewindow.h"
 
 #include "platform/application.h"
+#include "platform/deviceposition.h"
 #include "platform/normalstate.h"
 
 #include <QAbstractButton>
@@ -270,8 +271,12 @@ void PageWindow::fitClientToScreen()
     // leaves the outer size exact is not, where the screens' scales differ.
     if (!s_frame.isValid())
         return;
+    // Qt sends its own, rounded, position with the new size: the page stays where it is.
+    const std::optional<QPoint> origin = deviceClientOrigin(this);
     setFixedSize(clientSizeInFrame());
     keepExactSize();
+    if (origin)
+        moveDeviceClient(this, *origin);
 }
 
 void PageWindow::setVisible(bool visible)
