@@ -269,7 +269,7 @@ void PageWindow::fitClientToScreen()
 {
     // The frame is the same in device pixels on every screen; the client's logical size that
     // leaves the outer size exact is not, where the screens' scales differ.
-    if (!s_frame.isValid())
+    if (!s_frame.isValid() || size() == clientSizeInFrame())
         return;
     // Qt sends its own, rounded, position with the new size: the page stays where it is.
     const std::optional<QPoint> origin = deviceClientOrigin(this);
