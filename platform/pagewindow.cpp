@@ -271,8 +271,14 @@ void PageWindow::fitClientToScreen()
     // leaves the outer size exact is not, where the screens' scales differ.
     if (!s_frame.isValid() || size() == clientSizeInFrame())
         return;
-    // Qt sends its own, rounded, position with the new size: the page stays where it is.
-    const std::optional<QPoint> origin = deviceClientOrigin(this);
+    // Qt sends its own, rounded, position with the new size: a page the user dragged onto the
+    // screen stays where it is. One that Qt itself is moving there is not there yet.
+    std::optional<QPoint> origin = deviceClientOrigin(this);
+    const QScreen *now = screen();
+    const QRect onScreen(now->geometry().topLeft(),
+                         now->geometry().size() * now->devicePixelRatio());
+    if (origin && !onScreen.contains(*origin + QPoint(width(), height()) * devicePixelRatio() / 2))
+        origin.reset();
     setFixedSize(clientSizeInFrame());
     keepExactSize();
     if (origin)
