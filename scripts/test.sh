@@ -10,5 +10,4 @@ source scripts/env.sh
 cd build/release
 # A test function that hangs is ended by Qt Test after 300 s, with every thread's stack; CTest's
 # limit stands a little above that, far below the hour and a half a CI run may take.
-# Tests labelled known-fault show a fault not yet mended (tests/CMakeLists.txt says which).
-exec ctest --output-on-failure --timeout 420 --parallel "$(($(nproc) + 1))" -LE known-fault
+exec ctest --output-on-failure --timeout 420 --parallel "$(($(nproc) + 1))"
