@@ -2,6 +2,7 @@
 #include "platform/pagewindow.h"
 
 #include "platform/application.h"
+#include "platform/normalstate.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -269,6 +270,7 @@ bool PageWindow::event(QEvent *event)
             focusFirstControl();
         }
         fitClientToFrame();
+        keepNormalState(windowHandle());
         break;
     case QEvent::Move:
     case QEvent::WindowActivate:
