@@ -2,7 +2,6 @@
 #include "platform/pagewindow.h"
 
 #include "platform/application.h"
-#include "platform/normalstate.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -270,7 +269,6 @@ bool PageWindow::event(QEvent *event)
             focusFirstControl();
         }
         fitClientToFrame();
-        keepNormalState(windowHandle());
         break;
     case QEvent::Move:
     case QEvent::WindowActivate:

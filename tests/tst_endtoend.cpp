@@ -480,23 +480,6 @@ void EndToEndTest::desktopOnWayland()
     QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
              qPrintable(text(page)));
 
-    // Qt's decoration there has a maximize box beside the close box, whatever the page asks
-    // for. A click on it leaves the page as it is, and the program running.
-    const QRect before = page;
-    m_desktop->clickOnScreen(page.topRight() + QPoint(-16 - 23, 15));
-    QVERIFY2(!QTest::qWaitFor(
-                 [&] {
-                     return tornivo.process().state() == QProcess::NotRunning ||
-                            (look() && page != before);
-                 },
-                 3000),
-             qPrintable(QStringLiteral("page %1, program %2 (exit status %3): %4")
-                            .arg(text(page))
-                            .arg(tornivo.process().state() == QProcess::NotRunning ? "ended"
-                                                                                  : "running")
-                            .arg(tornivo.process().exitCode())
-                            .arg(QString::fromUtf8(tornivo.process().readAll()))));
-
     // The close box of the page's decoration ends the program.
     m_desktop->clickOnScreen(page.topRight() + QPoint(-16, 15));
     QVERIFY(tornivo.finished(20000));
