@@ -83,7 +83,22 @@ QPoint Application::centredOnDesktop(QSize outerSize)
     const qreal ratio = target->devicePixelRatio();
     const QPoint centre = desktopCentre((QSizeF(desktop.size()) / ratio).toSize(), outerSize);
     const QPoint origin = target->geometry().topLeft();
-    return origin + (QPointF(centre * ratio - origin) / ratio).toPoint();
+    // On monitors of different scales a page across a border would be of two scales at once:
+    // there it goes wholly onto the monitor that holds the desktop's centre, as near the
+    // centre as it fits.
+    bool mixedScales = false;
+    for (const QScreen *screen : screens())
+        mixedScales |= screen->devicePixelRatio() != ratio;
+    const QRect screen = deviceGeometry(target);
+    const QSize outer = (QSizeF(outerSize) * ratio).toSize();
+    QPoint device = centre * ratio;
+    if (!mixedScales)
+        return origin + (QPointF(device - origin) / ratio).toPoint();
+    if (outer.width() <= screen.width())
+        device.setX(qBound(screen.left(), device.x(), screen.right() + 1 - outer.width()));
+    if (outer.height() <= screen.height())
+        device.setY(qBound(screen.top(), device.y(), screen.bottom() + 1 - outer.height()));
+    return origin + (QPointF(device - origin) / ratio).toPoint();
 }
 
 int Application::run()

@@ -1,20 +1,59 @@
 // SPDX-License-Identifier: MIT
 #include "platform/handoff.h"
 
+#include "platform/deviceposition.h"
+
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_connection_t *x11Connection(const QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window->testAttribute(Qt::WA_WState_Created))
+        return nullptr;
+    return x11->connection();
+}
+
+// Puts a window that is not shown with its client area at a point of the X screen in device
+// pixels. Qt gives it static gravity, placed by its client area, so the window manager maps it
+// there and draws the frame around it.
+void placeDeviceClient(QWidget *window, QPoint origin)
+{
+    window->winId(); // the native window, before it is mapped
+    xcb_connection_t *connection = x11Connection(window);
+    if (!connection || !window->windowHandle())
+        return;
+    // Qt moves a hidden widget's native window only as it shows it, and only when its own
+    // idea of the window's place differs from the widget's: given now, it is not sent again
+    // over the exact one.
+    window->windowHandle()->setGeometry(window->geometry());
+    moveDeviceClient(window, origin);
+}
+
+} // namespace
 
 void pageHandOff(QWidget *from, QWidget *to, const std::function<void()> &prepare)
 {
-    // All pages wear the same frame. Once the window system has told the leaving page's
-    // frame, its client position is exact (pos() may still lag behind a drag), and the target's
-    // client area goes there. Until then the page stands where it was put, its frame at pos().
-    if (from->frameGeometry() != from->geometry())
-        to->setGeometry(QRect(from->geometry().topLeft(), to->size()));
-    else
-        to->move(from->pos());
+    // All pages wear the same frame: the target's client area goes where the leaving page's
+    // is, and so its frame where the leaving page's frame is, whether Qt knows the frame yet
+    // or not. On X the corner is carried in device pixels; a leaving page that is already
+    // hidden gives its last position as Qt has it.
+    const std::optional<QPoint> device = deviceClientOrigin(from);
+    to->setGeometry(QRect(from->geometry().topLeft(), to->size()));
+    if (device && !to->isVisible())
+        placeDeviceClient(to, *device);
     if (prepare)
         prepare();
     to->show();
+    // Qt writes its own, rounded, position into the size hints as it shows a window, and some
+    // window managers (icewm) map a window there: the exact one goes after it.
+    if (device)
+        moveDeviceClient(to, *device);
     to->raise();
     to->activateWindow();
     from->hide();

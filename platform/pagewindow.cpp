@@ -2,6 +2,8 @@
 #include "platform/pagewindow.h"
 
 #include "platform/application.h"
+#include "platform/deviceposition.h"
+#include "platform/normalstate.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -14,13 +16,16 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QOpenGLWidget>
 #include <QScreen>
 #include <QStatusBar>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -32,18 +37,22 @@ QSize scaled(QSize size, qreal factor)
 
 // The window manager's frame around a window in device pixels, as an X window manager
 // reports it; Qt's own frame margins are logical and rounded, a pixel off at scales like 1.5
-// and 2. Empty where there is no such report (no X, no window manager yet).
-QSize deviceFrame(const QWidget *window)
+// and 2. Invalid while there is no such report (no window manager, or none yet: a window
+// manager withdraws it from a hidden page and reports it again once it has framed the page
+// anew); none off X.
+std::optional<QSize> deviceFrame(const QWidget *window)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->testAttribute(Qt::WA_WState_Created))
-        return {};
+    if (!x11)
+        return std::nullopt;
+    if (!window->testAttribute(Qt::WA_WState_Created))
+        return QSize();
     xcb_connection_t *connection = x11->connection();
     const char name[] = "_NET_FRAME_EXTENTS";
     xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 1, uint16_t(strlen(name)), name), nullptr);
     if (!atom)
-        return {};
+        return QSize();
     xcb_get_property_reply_t *property =
         xcb_get_property_reply(connection,
                                xcb_get_property(connection, 0, xcb_window_t(window->winId()),
@@ -114,6 +123,12 @@ PageWindow::PageWindow(QWidget *parent)
                           Qt::WindowCloseButtonHint)
 {
     setFont(pageFont());
+    // Qt composes a window that holds the browser through OpenGL, from the window's bottom
+    // edge up: where the frame leaves the window half a logical pixel short of its logical
+    // height (at scale 2, say), its content stands a device pixel higher than Qt's own drawing
+    // would put it. A hidden OpenGL child has every page composed alike, so each stands where
+    // the last one stood, pixel for pixel.
+    (new QOpenGLWidget(this))->hide();
     // Task lists that label their buttons with the icon name show the program's title there,
     // while the caption stays the page's own.
     setWindowIconText(Application::ProductTitle);
@@ -235,10 +250,12 @@ void PageWindow::fitClientToFrame()
     // All pages wear the same frame, so the first page to learn it tells the others, before
     // they are first shown. Without a window manager there is no frame and the layout stays
     // as designed.
-    QSize frame = deviceFrame(this);
-    if (!frame.isValid())
-        frame = (frameGeometry().size() - geometry().size()) * devicePixelRatio();
-    if (frame.isNull() || frame == s_frame)
+    // On X only the window manager's own report counts: Qt's margins are rounded, and
+    // missing while a page is being framed anew, and a wrong frame would resize the pages.
+    const std::optional<QSize> reported = deviceFrame(this);
+    const QSize frame =
+        reported ? *reported : (frameGeometry().size() - geometry().size()) * devicePixelRatio();
+    if (!frame.isValid() || frame.isNull() || frame == s_frame)
         return;
     s_frame = frame;
     for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -247,6 +264,26 @@ void PageWindow::fitClientToFrame()
             page->keepExactSize();
         }
     }
+}
+
+void PageWindow::fitClientToScreen()
+{
+    // The frame is the same in device pixels on every screen; the client's logical size that
+    // leaves the outer size exact is not, where the screens' scales differ.
+    if (!s_frame.isValid() || size() == clientSizeInFrame())
+        return;
+    // Qt sends its own, rounded, position with the new size: a page the user dragged onto the
+    // screen stays where it is. One that Qt itself is moving there is not there yet.
+    std::optional<QPoint> origin = deviceClientOrigin(this);
+    const QScreen *now = screen();
+    const QRect onScreen(now->geometry().topLeft(),
+                         now->geometry().size() * now->devicePixelRatio());
+    if (origin && !onScreen.contains(*origin + QPoint(width(), height()) * devicePixelRatio() / 2))
+        origin.reset();
+    setFixedSize(clientSizeInFrame());
+    keepExactSize();
+    if (origin)
+        moveDeviceClient(this, *origin);
 }
 
 void PageWindow::setVisible(bool visible)
@@ -269,6 +306,11 @@ bool PageWindow::event(QEvent *event)
             focusFirstControl();
         }
         fitClientToFrame();
+        fitClientToScreen();
+        keepNormalState(windowHandle());
+        if (windowHandle())
+            connect(windowHandle(), &QWindow::screenChanged, this, &PageWindow::fitClientToScreen,
+                    Qt::UniqueConnection);
         break;
     case QEvent::Move:
     case QEvent::WindowActivate:

@@ -56,6 +56,8 @@ protected:
 
 private:
     void fitClientToFrame();
+    // Sizes the client area again for the scale of the screen the page is now on.
+    void fitClientToScreen();
     // The client size that leaves the outer size exact, in device pixels, and the logical
     // size nearest to it.
     QSize clientDeviceSize() const;

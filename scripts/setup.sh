@@ -11,7 +11,7 @@ run_packages=(
     libqt6opengl6-dev qt6-webengine-dev qt6-translations-l10n
     libgl-dev libx11-dev libgl1-mesa-dri libglx-mesa0
     fonts-wine fonts-dejavu-core
-    xvfb xauth qt6-wayland libxcb1-dev xdg-utils
+    xvfb xauth qt6-wayland libxcb1-dev libwayland-dev qt6-base-private-dev xdg-utils
 )
 package_packages=(dpkg-dev debhelper file lintian appstream desktop-file-utils git)
 # dbus-x11: a run without a session bus is tested where D-Bus could start one by itself.

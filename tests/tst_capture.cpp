@@ -5,6 +5,7 @@
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
+#include "platform/deviceposition.h"
 #include "sites.h"
 #include "testmain.h"
 #include "testserver.h"
@@ -252,15 +253,22 @@ void CaptureTest::previewTakesAddressPagePosition()
 {
     if (onWayland())
         QSKIP("Wayland: the compositor places every page");
+    const std::optional<QPoint> before = deviceClientOrigin(frmMain);
     frmMain->move(31, 47); // the user dragged the address page
     QTRY_COMPARE(frmMain->pos(), QPoint(31, 47));
+    // Qt's position changes at once, the window's when the window manager has moved it.
+    QTRY_VERIFY(deviceClientOrigin(frmMain) != before);
     // All pages wear one frame: the client areas meet exactly where the frames do, and Qt
-    // may learn a new window's frame late.
-    const QPoint client = frmMain->geometry().topLeft();
+    // may learn a new window's frame late. Compared in device pixels, where Qt's logical
+    // positions are rounded.
+    const std::optional<QPoint> client = deviceClientOrigin(frmMain);
     frmMain->WebBrowser1DocumentComplete();
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
     QVERIFY(!frmMain->isVisible());
-    QTRY_COMPARE(frmPreview->geometry().topLeft(), client);
+    if (client)
+        QTRY_COMPARE(deviceClientOrigin(frmPreview).value_or(QPoint()), *client);
+    else
+        QTRY_COMPARE(frmPreview->pos(), QPoint(31, 47));
 }
 
 void CaptureTest::backEnablesContinueAndKeepsTheSite()
@@ -270,14 +278,20 @@ void CaptureTest::backEnablesContinueAndKeepsTheSite()
     const QUrl site = ui::WebBrowser1(frmMain)->url();
     ui::btnNext(frmMain)->setEnabled(false);
 
+    const std::optional<QPoint> before = deviceClientOrigin(frmPreview);
     frmPreview->move(200, 100);
+    if (before)
+        QTRY_VERIFY(deviceClientOrigin(frmPreview) != before);
+    const std::optional<QPoint> client = deviceClientOrigin(frmPreview);
     frmPreview->btnPrevClick();
     QVERIFY(frmMain->isVisible());
     QVERIFY(!frmPreview->isVisible());
     QVERIFY(ui::btnNext(frmMain)->isEnabled());
     QCOMPARE(ui::url(frmMain)->text(), address);
     QCOMPARE(ui::WebBrowser1(frmMain)->url(), site);
-    if (!onWayland()) // where the compositor places every page
+    if (client) // on X, in device pixels, where Qt's logical positions are rounded
+        QTRY_COMPARE(deviceClientOrigin(frmMain).value_or(QPoint()), *client);
+    else if (!onWayland()) // where the compositor places every page
         QTRY_COMPARE(frmMain->pos(), QPoint(200, 100));
 }
 

@@ -324,21 +324,29 @@ void EndToEndTest::desktops()
     QTRY_VERIFY2_WITH_TIMEOUT(m_desktop->outerGeometry(main).size() == expectedSize,
                               qPrintable(text(m_desktop->outerGeometry(main))), 10000);
     const QRect outer = m_desktop->outerGeometry(main);
-    const QPoint centred((setup.screen.width() - outerSize.width()) / 2,
-                         (setup.screen.height() - outerSize.height()) / 2);
+    // On monitors of different scales the page is moved wholly onto the monitor that holds
+    // the desktop's centre.
+    const QRect monitor = setup.screenScaleFactors.isEmpty()
+                              ? QRect(QPoint(0, 0), setup.screen)
+                              : setup.monitorGeometries().at(setup.centreMonitor());
+    const QPoint centred(qBound(monitor.left(), (setup.screen.width() - outerSize.width()) / 2,
+                                monitor.right() + 1 - outerSize.width()),
+                         qBound(monitor.top(), (setup.screen.height() - outerSize.height()) / 2,
+                                monitor.bottom() + 1 - outerSize.height()));
     // Qt puts a window's frame at a whole logical pixel, and its device position comes from
     // the frame's logical, rounded size: the centre can be a logical pixel off.
     QVERIFY2(near(outer.topLeft(), centred, qCeil(scale)), qPrintable(text(outer)));
-    const QRect client = m_desktop->clientGeometry(main);
+    QRect client = m_desktop->clientGeometry(main);
     // Every page opens exactly where the address page is, at its size: the outer size stays
-    // exact.
+    // exact. Positions are compared in device pixels, without slack.
     const auto inPlace = [&](const QString &id) {
         return m_desktop->clientGeometry(id) == client &&
                m_desktop->outerGeometry(id).size() == expectedSize;
     };
     const auto placed = [&](const QString &id) {
-        return QStringLiteral("client %1, outer %2")
-            .arg(text(m_desktop->clientGeometry(id)), text(m_desktop->outerGeometry(id)));
+        return QStringLiteral("client %1, outer %2; the last page's client %3")
+            .arg(text(m_desktop->clientGeometry(id)), text(m_desktop->outerGeometry(id)),
+                 text(client));
     };
 
     if (framed) {
@@ -363,6 +371,7 @@ void EndToEndTest::desktops()
     };
     QVERIFY2(QTest::qWaitFor([&] { return previewMismatch().isEmpty(); }, 10000),
              qPrintable(mismatch));
+    const QImage picture = m_desktop->screenshot(preview).copy(area);
 
     // The card covers as much of its view as at scale 1, where it stands 247 pixels high in
     // the middle of any view.
@@ -390,6 +399,41 @@ void EndToEndTest::desktops()
     QVERIFY(QTest::qWaitFor(
         [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(preview); }, 20000));
     QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
+    // The site, still loaded, stands where the preview showed its picture, pixel for pixel:
+    // the address page is drawn as the other pages are.
+    int differing = 0;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QImage site = m_desktop->screenshot(main).copy(area);
+                     differing = 0;
+                     for (int y = 0; y < site.height(); ++y)
+                         for (int x = 0; x < site.width(); ++x)
+                             differing += site.pixel(x, y) != picture.pixel(x, y);
+                     return differing == 0;
+                 },
+                 10000),
+             qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+
+    if (framed) {
+        // The user drags the address page by its title bar, by an odd number of device
+        // pixels: above scale 1 no whole logical pixel falls there. Then once round all four
+        // pages: each opens exactly where the last one was.
+        QVERIFY2(m_desktop->drag(main, QPoint(-37, 23)), qPrintable(placed(main)));
+        client = m_desktop->clientGeometry(main);
+        QCOMPARE(m_desktop->outerGeometry(main).size(), expectedSize);
+        m_desktop->typeAddress(main, m_server.url("/site"));
+        QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 30000));
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
+        QCOMPARE(promote(preview), scene);
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(placed(scene)), 10000);
+        const QString farewell = finish(scene);
+        QVERIFY(!farewell.isEmpty());
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(farewell), qPrintable(placed(farewell)), 10000);
+        m_desktop->clickBack(farewell);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(farewell); }, 20000));
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
+    }
 
     QVERIFY(m_desktop->closeWindow(Caption::Main));
     QVERIFY2(tornivo.finished(10000),
@@ -479,6 +523,23 @@ void EndToEndTest::desktopOnWayland()
     QVERIFY(QTest::qWaitFor([&] { return look() && isAddressPage(); }, 20000));
     QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
              qPrintable(text(page)));
+
+    // Qt's decoration there has a maximize box beside the close box, whatever the page asks
+    // for. A click on it leaves the page as it is, and the program running.
+    const QRect before = page;
+    m_desktop->clickOnScreen(page.topRight() + QPoint(-16 - 23, 15));
+    QVERIFY2(
+        !QTest::qWaitFor(
+            [&] {
+                return tornivo.process().state() == QProcess::NotRunning ||
+                       (look() && page != before);
+            },
+            3000),
+        qPrintable(QStringLiteral("page %1, program %2 (exit status %3): %4")
+                       .arg(text(page))
+                       .arg(tornivo.process().state() == QProcess::NotRunning ? "ended" : "running")
+                       .arg(tornivo.process().exitCode())
+                       .arg(QString::fromUtf8(tornivo.process().readAll()))));
 
     // The close box of the page's decoration ends the program.
     m_desktop->clickOnScreen(page.topRight() + QPoint(-16, 15));

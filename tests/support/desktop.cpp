@@ -34,10 +34,35 @@ void endWithThisProcess(QProcess &process, int signal)
     });
 }
 
+QList<QRect> DesktopSetup::monitorGeometries() const
+{
+    int left = screen.width();
+    for (const QSize &monitor : monitors)
+        left -= monitor.width();
+    QList<QRect> geometries{
+        QRect(0, 0, left, firstMonitorHeight > 0 ? firstMonitorHeight : screen.height())};
+    for (const QSize &monitor : monitors) {
+        geometries << QRect(QPoint(left, 0), monitor);
+        left += monitor.width();
+    }
+    return geometries;
+}
+
+int DesktopSetup::centreMonitor() const
+{
+    const QPoint centre(screen.width() / 2, screen.height() / 2);
+    const QList<QRect> geometries = monitorGeometries();
+    for (int i = 0; i < geometries.size(); ++i)
+        if (geometries[i].contains(centre))
+            return i;
+    return 0;
+}
+
 qreal DesktopSetup::scale() const
 {
     if (!screenScaleFactors.isEmpty())
-        return screenScaleFactors.section(QLatin1Char(';'), 0, 0)
+        return screenScaleFactors.split(QLatin1Char(';'))
+            .value(centreMonitor())
             .section(QLatin1Char('='), -1)
             .toDouble();
     return scaleFactor.isEmpty() ? 1.0 : scaleFactor.toDouble();
@@ -51,8 +76,18 @@ bool DesktopSetup::isSupported() const
 
 QStringList DesktopSetup::names()
 {
-    return {"openbox",      "scale-2",     "scale-1.5", "two-monitors",
-            "mixed-scales", "thick-frame", "no-wm",     "wayland"};
+    return {"openbox",
+            "scale-2",
+            "scale-1.5",
+            "two-monitors",
+            "mixed-scales",
+            "mixed-scales-a",
+            "mixed-scales-b",
+            "thick-frame",
+            "thick-frame-scale-2",
+            "thick-frame-scale-1.5",
+            "no-wm",
+            "wayland"};
 }
 
 DesktopSetup DesktopSetup::named(const QString &name)
@@ -72,7 +107,26 @@ DesktopSetup DesktopSetup::named(const QString &name)
         setup.screen = {3840, 2048};
         setup.monitors = {QSize(1280, 1024)};
         setup.screenScaleFactors = QStringLiteral("monitor-1=2;monitor-2=1");
+    } else if (name == QLatin1String("mixed-scales-a")) {
+        // The desktop's centre just right of the border, on the monitor of scale 1.
+        setup.screen = {1920 + 2048, 1536};
+        setup.monitors = {QSize(2048, 1536)};
+        setup.screenScaleFactors = QStringLiteral("monitor-1=1.5;monitor-2=1");
+    } else if (name == QLatin1String("mixed-scales-b")) {
+        // A lower primary monitor of scale 1 beside one of scale 2, which holds the centre.
+        setup.screen = {1600 + 2560, 1600};
+        setup.firstMonitorHeight = 1200;
+        setup.monitors = {QSize(2560, 1600)};
+        setup.screenScaleFactors = QStringLiteral("monitor-1=1;monitor-2=2");
     } else if (name == QLatin1String("thick-frame")) {
+        setup.windowManager = QStringLiteral("icewm");
+    } else if (name == QLatin1String("thick-frame-scale-2")) {
+        // A frame of odd widths: the client's device size and position fall between logical
+        // pixels.
+        setup = named(QStringLiteral("scale-2"));
+        setup.windowManager = QStringLiteral("icewm");
+    } else if (name == QLatin1String("thick-frame-scale-1.5")) {
+        setup = named(QStringLiteral("scale-1.5"));
         setup.windowManager = QStringLiteral("icewm");
     } else if (name == QLatin1String("no-wm")) {
         setup.windowManager.clear();
@@ -141,25 +195,20 @@ void VirtualDesktop::startX()
         // RandR monitors on Xvfb's one output, which keeps the whole screen, so that the
         // pointer reaches every monitor (it is kept within outputs): the first, primary,
         // monitor-1 from the left edge, the others right of it, named monitor-2 on.
-        int left = m_setup.screen.width();
-        for (const QSize &monitor : m_setup.monitors)
-            left -= monitor.width();
-        const auto monitor = [](QSize size, int x) {
-            return QStringLiteral("%1/%2x%3/%4+%5+0")
-                .arg(size.width())
-                .arg(size.width() / 4)
-                .arg(size.height())
-                .arg(size.height() / 4)
-                .arg(x);
+        const auto monitor = [](QRect r) {
+            return QStringLiteral("%1/%2x%3/%4+%5+%6")
+                .arg(r.width())
+                .arg(r.width() / 4)
+                .arg(r.height())
+                .arg(r.height() / 4)
+                .arg(r.x())
+                .arg(r.y());
         };
-        run("xrandr",
-            {"--setmonitor", "*monitor-1", monitor({left, m_setup.screen.height()}, 0), "screen"});
-        int x = left;
-        for (int i = 0; i < m_setup.monitors.size(); ++i) {
-            run("xrandr", {"--setmonitor", QStringLiteral("monitor-%1").arg(i + 2),
-                           monitor(m_setup.monitors[i], x), "none"});
-            x += m_setup.monitors[i].width();
-        }
+        const QList<QRect> geometries = m_setup.monitorGeometries();
+        run("xrandr", {"--setmonitor", "*monitor-1", monitor(geometries[0]), "screen"});
+        for (int i = 1; i < geometries.size(); ++i)
+            run("xrandr", {"--setmonitor", QStringLiteral("monitor-%1").arg(i + 1),
+                           monitor(geometries[i]), "none"});
         // Only once the monitors are in place may the program start.
         const int count = int(m_setup.monitors.size()) + 1;
         if (!waitUntil(
@@ -400,6 +449,25 @@ void VirtualDesktop::click(const QString &id, QPoint point) const
 {
     run(QStringLiteral("xdotool"), {"mousemove", "--window", id, QString::number(point.x()),
                                     QString::number(point.y()), "click", "1"});
+}
+
+bool VirtualDesktop::drag(const QString &id, QPoint offset) const
+{
+    const QRect client = clientGeometry(id);
+    const QRect outer = outerGeometry(id);
+    const QPoint from(outer.left() + outer.width() / 3, (outer.top() + client.top()) / 2);
+    const QPoint to = from + offset;
+    const auto at = [](QPoint p) {
+        return QStringList{QString::number(p.x()), QString::number(p.y())};
+    };
+    // In steps, as a hand moves: window managers start a move only past a threshold.
+    run(QStringLiteral("xdotool"), QStringList{"mousemove"} + at(from) +
+                                       QStringList{"mousedown", "1", "sleep", "0.2", "mousemove"} +
+                                       at(from + offset / 2) +
+                                       QStringList{"sleep", "0.2", "mousemove"} + at(to) +
+                                       QStringList{"sleep", "0.2", "mouseup", "1"});
+    return waitUntil([&] { return clientGeometry(id).topLeft() == client.topLeft() + offset; },
+                     5000);
 }
 
 void VirtualDesktop::clickPanelButton(const QString &id, QPoint centre) const

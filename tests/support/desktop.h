@@ -22,8 +22,10 @@ struct DesktopSetup
     QString name = QStringLiteral("openbox");
     QSize screen{1280, 1024};
     // Further RandR monitors right of the first, each of its own size and scale ("" keeps
-    // the program's); the first monitor is the rest of the screen's width.
+    // the program's); the first monitor is the rest of the screen's width, as high as
+    // firstMonitorHeight or the whole screen.
     QList<QSize> monitors;
+    int firstMonitorHeight = 0;
     // The program's QT_SCALE_FACTOR and QT_SCREEN_SCALE_FACTORS; empty: unset.
     QString scaleFactor;
     QString screenScaleFactors;
@@ -34,7 +36,11 @@ struct DesktopSetup
     bool isWayland() const { return windowManager == QLatin1String("weston"); }
     // Whether the program can run on this desktop here (Qt's Wayland plugin may be missing).
     bool isSupported() const;
-    // The device pixels to a logical pixel on the first monitor, where the pages open.
+    // The monitors in device pixels, the first (primary) one first.
+    QList<QRect> monitorGeometries() const;
+    // The monitor that holds the desktop's centre, where the pages open, wholly on it.
+    int centreMonitor() const;
+    // The device pixels to a logical pixel on that monitor.
     qreal scale() const;
 
     static QStringList names();
@@ -83,6 +89,9 @@ public:
     QRect outerGeometry(const QString &id) const;
     // A left click at a point of a window's client area.
     void click(const QString &id, QPoint point) const;
+    // Drags a framed window by its title bar with the mouse, by `offset` device pixels; true
+    // once the window has moved.
+    bool drag(const QString &id, QPoint offset) const;
     // A click on a page's forward button (Continue, Promote, Finish or Exit).
     void clickForward(const QString &id) const;
     // A click on a page's Back button.
