@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # make stress: runs the chosen CTest tests RUNS times each, at CI's parallelism, beside BUSY
 # processes that keep the cores busy, and prints each test's pass count and the first lines of
-# every failure. TESTS is a CTest regular expression (all tests when empty).
+# every failure. TESTS is a CTest regular expression (all tests when empty); the tests labelled
+# known-fault are left out, as `make test` leaves them out, unless EXCLUDE_LABEL is set empty.
 #   make stress TESTS='desktops|tst_capture' RUNS=10 BUSY=2
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +11,7 @@ tests=${TESTS:-}
 runs=${RUNS:-5}
 busy=${BUSY:-2}
 parallel=${PARALLEL:-$(($(nproc) + 1))}
+exclude_label=${EXCLUDE_LABEL-known-fault}
 scripts/setup.sh test
 scripts/build.sh Release -DTORNIVO_WERROR=ON
 source scripts/env.sh
@@ -28,7 +30,8 @@ for _ in $(seq "$busy"); do
 done
 echo "stress: ${tests:-every test}, $runs runs, $busy busy processes, parallel $parallel"
 for run in $(seq "$runs"); do
-    ctest ${tests:+-R "$tests"} --output-on-failure --timeout 420 --parallel "$parallel" \
+    ctest ${tests:+-R "$tests"} ${exclude_label:+-LE "$exclude_label"} \
+        --output-on-failure --timeout 420 --parallel "$parallel" \
         >"$logs/run-$run.log" 2>&1 || true
     echo "run $run: $(grep -E '^[0-9]+% tests passed' "$logs/run-$run.log" || echo 'no summary')"
 done

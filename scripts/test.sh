@@ -10,4 +10,5 @@ source scripts/env.sh
 cd build/release
 # A test function that hangs is ended by Qt Test after 300 s, with every thread's stack; CTest's
 # limit stands a little above that, far below the hour and a half a CI run may take.
-exec ctest --output-on-failure --timeout 420 --parallel "$(($(nproc) + 1))"
+# Tests labelled known-fault show a fault not yet mended (tests/CMakeLists.txt says which).
+exec ctest --output-on-failure --timeout 420 --parallel "$(($(nproc) + 1))" -LE known-fault

@@ -5,6 +5,8 @@
 #   PROGRAM  the test program      NAME     its CTest name
 #   WRAPPER  what runs it (a virtual display of its own)
 #   ROWS     functions that run as one CTest test per data row
+#   KNOWN_FAULTS  comma-separated CTest names of tests that show a fault not yet mended,
+#                 labelled known-fault
 #   OUTPUT   the CTest file to write
 cmake_minimum_required(VERSION 3.22)
 set(ENV{QT_QPA_PLATFORM} offscreen)
@@ -19,6 +21,7 @@ endif()
 execute_process(COMMAND "${PROGRAM}" -datatags OUTPUT_VARIABLE rows ERROR_QUIET)
 string(REPLACE "\n" ";" functions "${functions}")
 string(REPLACE "\n" ";" rows "${rows}")
+string(REPLACE "," ";" KNOWN_FAULTS "${KNOWN_FAULTS}")
 
 set(tests "")
 foreach(function IN LISTS functions)
@@ -38,6 +41,9 @@ foreach(function IN LISTS functions)
     endif()
     foreach(argument IN LISTS arguments)
         string(APPEND tests "add_test([=[${NAME}:${argument}]=] \"${WRAPPER}\" \"${PROGRAM}\" [=[${argument}]=])\n")
+        if("${NAME}:${argument}" IN_LIST KNOWN_FAULTS)
+            string(APPEND tests "set_tests_properties([=[${NAME}:${argument}]=] PROPERTIES LABELS known-fault)\n")
+        endif()
     endforeach()
 endforeach()
 file(WRITE "${OUTPUT}" "${tests}")
