@@ -198,6 +198,16 @@ void CaptureTest::windowOverTheBrowserIsInThePicture()
                                Qt::X11BypassWindowManagerHint);
     cover.setAutoFillBackground(true);
     cover.setPalette(QPalette(Qt::black));
+    // Qt learns where the window manager has put the page back a moment after it did: the
+    // cover goes where the browser is once Qt's place and the X server's agree.
+    if (deviceClientOrigin(frmMain)) {
+        const auto agree = [] {
+            const QPoint logical = frmMain->mapToGlobal(QPoint(0, 0));
+            const std::optional<QPoint> now = deviceClientOrigin(frmMain);
+            return now && (QPointF(logical) * ratio() - QPointF(*now)).manhattanLength() <= 2;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(agree(), 10000);
+    }
     const QPoint browser = ui::WebBrowser1(frmMain)->mapToGlobal(QPoint(0, 0));
     cover.setGeometry(QRect(browser + QPoint(100, 50), QSize(80, 60)));
     cover.show();
