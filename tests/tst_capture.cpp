@@ -198,31 +198,32 @@ void CaptureTest::windowOverTheBrowserIsInThePicture()
                                Qt::X11BypassWindowManagerHint);
     cover.setAutoFillBackground(true);
     cover.setPalette(QPalette(Qt::black));
-    // Qt learns where the window manager has put the page back a moment after it did: the
-    // cover goes where the browser is once Qt's place and the X server's agree.
-    if (deviceClientOrigin(frmMain)) {
-        const auto agree = [] {
-            const QPoint logical = frmMain->mapToGlobal(QPoint(0, 0));
-            const std::optional<QPoint> now = deviceClientOrigin(frmMain);
-            return now && (QPointF(logical) * ratio() - QPointF(*now)).manhattanLength() <= 2;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(agree(), 10000);
-    }
     const QPoint browser = ui::WebBrowser1(frmMain)->mapToGlobal(QPoint(0, 0));
     cover.setGeometry(QRect(browser + QPoint(100, 50), QSize(80, 60)));
     cover.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
+
+    // Where the cover stands over the browser in device pixels, as the X server has the two
+    // windows: Qt learns where the window manager has put the page back a moment late.
+    QPoint corner(device(100), device(50));
+    const std::optional<QPoint> coverOrigin = deviceClientOrigin(&cover);
+    const std::optional<QPoint> pageOrigin = deviceClientOrigin(frmMain);
+    if (coverOrigin && pageOrigin) {
+        const QPoint inPage = ui::WebBrowser1(frmMain)->mapTo(frmMain, QPoint(0, 0));
+        corner = *coverOrigin - *pageOrigin - QPoint(device(inPage.x()), device(inPage.y()));
+    }
+    const QPoint end = corner + QPoint(device(80), device(60));
 
     frmMain->WebBrowser1DocumentComplete();
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
     const QImage image = picture();
     // To a device pixel at a fractional scale, where the two windows' edges are rounded apart.
     const int slack = ratio() == qFloor(ratio()) ? 0 : 1;
-    // The cover stands at its logical place; the picture follows the browser's content.
+    // The picture follows the browser's content.
     const int raised = contentRaised();
-    QCOMPARE(image.pixel(device(100) + slack, device(50) + raised + slack) & 0xffffff, 0u);
-    QCOMPARE(image.pixel(device(180) - 1 - slack, device(110) + raised - 1 - slack) & 0xffffff, 0u);
-    QCOMPARE(image.pixel(device(180) + slack, device(110) + raised + slack) & 0xffffff,
+    QCOMPARE(image.pixel(corner.x() + slack, corner.y() + raised + slack) & 0xffffff, 0u);
+    QCOMPARE(image.pixel(end.x() - 1 - slack, end.y() + raised - 1 - slack) & 0xffffff, 0u);
+    QCOMPARE(image.pixel(end.x() + slack, end.y() + raised + slack) & 0xffffff,
              qRgb(0x20, 0x50, 0xa0) & 0xffffff);
 }
 
