@@ -3,21 +3,10 @@
 
 #include "platform/deviceposition.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 namespace {
-
-xcb_connection_t *x11Connection(const QWidget *window)
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->testAttribute(Qt::WA_WState_Created))
-        return nullptr;
-    return x11->connection();
-}
 
 // Puts a window that is not shown with its client area at a point of the X screen in device
 // pixels. Qt gives it static gravity, placed by its client area, so the window manager maps it
@@ -25,8 +14,7 @@ xcb_connection_t *x11Connection(const QWidget *window)
 void placeDeviceClient(QWidget *window, QPoint origin)
 {
     window->winId(); // the native window, before it is mapped
-    xcb_connection_t *connection = x11Connection(window);
-    if (!connection || !window->windowHandle())
+    if (!window->windowHandle())
         return;
     // Qt moves a hidden widget's native window only as it shows it, and only when its own
     // idea of the window's place differs from the widget's: given now, it is not sent again
