@@ -147,8 +147,9 @@ void EndToEndTest::wholeRun()
     TornivoProcess tornivo(*m_desktop, m_environment);
     const QString main = m_desktop->waitForActiveWindow(Caption::Main);
     QVERIFY(!main.isEmpty());
+    // The frame comes first, the size that fits it a moment later.
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->outerGeometry(main).size(), QSize(740, 550), 10000);
     const QRect mainOuter = m_desktop->outerGeometry(main);
-    QCOMPARE(mainOuter.size(), QSize(740, 550));
     QCOMPARE(mainOuter.topLeft(), QPoint(270, 237)); // centred on the 1280 x 1024 desktop
 
     // The user drags the address page elsewhere before loading.
