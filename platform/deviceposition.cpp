@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/deviceposition.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QThread>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -63,4 +65,32 @@ void moveDeviceClient(const QWidget *window, QPoint origin)
     const uint32_t position[] = {uint32_t(origin.x()), uint32_t(origin.y())};
     xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
     xcb_flush(connection);
+}
+
+bool waitUntilWithdrawn(const QWidget *window, int limitMs)
+{
+    xcb_connection_t *connection = x11Connection(window);
+    if (!connection || window->isVisible())
+        return true;
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, 8, "WM_STATE"), nullptr);
+    const xcb_atom_t wmState = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(atom);
+    if (wmState == XCB_ATOM_NONE) // no window manager ever ran here
+        return true;
+    const auto id = xcb_window_t(window->winId());
+    const QDeadlineTimer deadline(limitMs);
+    for (;;) {
+        xcb_get_property_reply_t *state = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, id, wmState, wmState, 0, 1), nullptr);
+        const bool withdrawn =
+            !state || xcb_get_property_value_length(state) < 4 ||
+            *static_cast<const uint32_t *>(xcb_get_property_value(state)) == 0; // WithdrawnState
+        free(state);
+        if (withdrawn)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
 }

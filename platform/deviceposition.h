@@ -16,3 +16,10 @@ std::optional<QPoint> deviceClientOrigin(const QWidget *window);
 // Moves a window's client area there; a window manager places a window of static gravity, as
 // Qt gives those placed by their client area, by it.
 void moveDeviceClient(const QWidget *window, QPoint origin);
+
+// Waits, for at most `limitMs`, until the window manager has finished withdrawing a hidden
+// window (it removes the window's WM_STATE or sets it to Withdrawn). A window mapped again
+// before that is still the child of the frame the window manager is taking down, and some
+// (icewm) then never manage it: it stays off the screen. True once withdrawn, or when there
+// is nothing to wait for (off X, never managed, no window manager).
+bool waitUntilWithdrawn(const QWidget *window, int limitMs);

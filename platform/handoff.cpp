@@ -32,6 +32,10 @@ void pageHandOff(QWidget *from, QWidget *to, const std::function<void()> &prepar
     // or not. On X the corner is carried in device pixels; a leaving page that is already
     // hidden gives its last position as Qt has it.
     const std::optional<QPoint> device = deviceClientOrigin(from);
+    // The target may have been hidden a moment ago (a quick Back, a window manager slow under
+    // load): it is placed and mapped only once the window manager has let go of it. One that
+    // never does must not keep the page from the screen for long.
+    waitUntilWithdrawn(to, 2000);
     to->setGeometry(QRect(from->geometry().topLeft(), to->size()));
     if (device && !to->isVisible())
         placeDeviceClient(to, *device);

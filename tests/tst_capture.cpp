@@ -17,6 +17,9 @@
 #include <QSignalSpy>
 #include <QtMath>
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <xcb/xcb.h>
 
@@ -34,6 +37,7 @@ private slots:
     void severalCompletionsGiveOneCaptureAfterTheFirst();
     void previewTakesAddressPagePosition();
     void backEnablesContinueAndKeepsTheSite();
+    void quickBackShowsTheAddressPage();
     void partOffTheScreenIsWhite();
 
 private:
@@ -50,6 +54,23 @@ private:
                qAbs(device.height() - exact.height()) < 1;
     }
     static bool onWayland() { return QGuiApplication::platformName() == QLatin1String("wayland"); }
+    static xcb_connection_t *connection()
+    {
+        return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    }
+    static xcb_window_t rootWindow()
+    {
+        return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    }
+    // The window a page's native window is a child of: its frame, or the root window.
+    static xcb_window_t parentOf(const QWidget *page)
+    {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(
+            connection(), xcb_query_tree(connection(), xcb_window_t(page->winId())), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_NONE);
+        free(tree);
+        return parent;
+    }
     // Device rows by which the address page's content stands above its logical place: drawn
     // through OpenGL from the window's bottom edge up, it rises where the window is a device
     // row shorter than its logical height gives (a frame leaving half a logical pixel).
@@ -304,6 +325,34 @@ void CaptureTest::backEnablesContinueAndKeepsTheSite()
         QTRY_COMPARE(deviceClientOrigin(frmMain).value_or(QPoint()), *client);
     else if (!onWayland()) // where the compositor places every page
         QTRY_COMPARE(frmMain->pos(), QPoint(200, 100));
+}
+
+// Back right after the capture, before the window manager has taken the address page down
+// (here it is stopped for a moment, as it may lag on a busy machine): the page comes back,
+// framed anew, where it was.
+void CaptureTest::quickBackShowsTheAddressPage()
+{
+    const auto manager = pid_t(qEnvironmentVariableIntValue("TORNIVO_TEST_WINDOW_MANAGER"));
+    if (onWayland() || manager <= 0)
+        QSKIP("No window manager that could lag behind here");
+    const xcb_window_t frame = parentOf(frmMain);
+    const std::optional<QPoint> client = deviceClientOrigin(frmMain);
+    kill(manager, SIGSTOP);
+    std::thread resume([manager] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(manager, SIGCONT);
+    });
+    frmMain->Timer1Timer();
+    frmPreview->btnPrevClick();
+    resume.join();
+    // Mapped again while still in its old frame, icewm left it off the screen for good.
+    const auto framedAnew = [&] {
+        const xcb_window_t now = parentOf(frmMain);
+        return now != frame && now != rootWindow() && frmMain->windowHandle()->isExposed();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(framedAnew(), 10000);
+    QTRY_VERIFY(!frmPreview->isVisible());
+    QTRY_COMPARE(deviceClientOrigin(frmMain), client);
 }
 
 void CaptureTest::partOffTheScreenIsWhite()

@@ -666,6 +666,9 @@ int runOnTestDesktop(int argc, char *argv[])
     QProcessEnvironment environment = desktop.environment();
     environment.insert(QStringLiteral("TORNIVO_TEST_DESKTOP"), setup.name);
     environment.insert(QStringLiteral("TORNIVO_ON_TEST_DESKTOP"), QStringLiteral("1"));
+    // Tests that make the window manager lag behind stop and resume it.
+    environment.insert(QStringLiteral("TORNIVO_TEST_WINDOW_MANAGER"),
+                       QString::number(desktop.windowManagerProcessId()));
     QProcess test;
     endWithThisProcess(test, SIGKILL);
     test.setProcessEnvironment(environment);

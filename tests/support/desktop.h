@@ -117,6 +117,12 @@ public:
     // in the top-left corner.
     void clickOnScreen(QPoint point) const;
 
+    // The window manager's (or compositor's) process id; 0 without one.
+    qint64 windowManagerProcessId() const
+    {
+        return m_windowManager ? m_windowManager->processId() : 0;
+    }
+
     // The environment of programs that run on this desktop.
     QProcessEnvironment environment() const { return m_environment; }
 
