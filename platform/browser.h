@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QElapsedTimer>
-#include <QTimer>
+#include "platform/watchdog.h"
+
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
-#include <memory>
-#include <optional>
 
 // The page behind the embedded browser. A site loaded into tornivo gets no way to open a
 // dialog, a window, a file chooser or a download, nor any permission: it answers all of
@@ -31,10 +28,7 @@ protected:
 };
 
 // The embedded web browser: navigation to an address as typed, the two notifications the
-// address page listens to, and a watch on the site's renderer process. A site whose script
-// never yields would otherwise make its own site unloadable and keep a core busy until the
-// program ends; so the renderer is asked a trivial question at short intervals, and one that
-// has not answered for HangLimitMs is ended. The engine starts a new one with the next load.
+// address page listens to, and a watch on the site's renderer process (platform/watchdog.h).
 class Browser : public QWebEngineView
 {
     Q_OBJECT
@@ -54,7 +48,8 @@ public:
     void navigate(const QString &address);
 
     // How long a renderer may stay silent; it is asked twenty times within that time.
-    void setHangLimit(int ms);
+    void setHangLimit(int ms) { m_watchdog.setHangLimit(ms); }
+    int hangLimit() const { return m_watchdog.hangLimit(); }
 
 signals:
     // Download progress, current and maximum (the engine reports percent of 100).
@@ -64,24 +59,9 @@ signals:
     void documentComplete();
 
 private:
-    void askRenderer();
-    void rendererAnswered();
-    void endRenderer();
-    void rendererEnded();
     void loadNow(const QUrl &url);
 
     // The renderer died: the load it ends has completed no document.
     bool m_rendererGone = false;
-    int m_hangLimitMs = HangLimitMs;
-    QTimer m_askTimer;
-    // Runs from the first question the renderer has left unanswered.
-    QElapsedTimer m_silence;
-    // The renderer has been told to end; the engine has not yet reported its end.
-    bool m_ending = false;
-    // The renderer last asked.
-    qint64 m_askedPid = 0;
-    std::optional<QUrl> m_heldLoad;
-    // Answers can come after this browser is gone (when the engine drops the page); they
-    // look here first.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Watchdog m_watchdog;
 };
