@@ -110,8 +110,6 @@ Browser::Browser(QWidget *parent)
         if (!m_rendererGone)
             emit documentComplete();
     });
-
-    setHangLimit(HangLimitMs);
 }
 
 Browser::~Browser() = default;

@@ -27,16 +27,12 @@ protected:
                                   int lineNumber, const QString &sourceID) override;
 };
 
-// The embedded web browser: navigation to an address as typed, the two notifications the
-// address page listens to, and a watch on the site's renderer process (platform/watchdog.h).
+// The embedded web browser: navigation to an address as typed, two notifications of its
+// loads, and a watch on the site's renderer process (platform/watchdog.h).
 class Browser : public QWebEngineView
 {
     Q_OBJECT
 public:
-    // Heavy pages keep their renderer from answering for a few seconds (4 s for 30 MB of
-    // HTML), and a site's script may legitimately block for up to 8 s.
-    static constexpr int HangLimitMs = 10000;
-
     explicit Browser(QWidget *parent = nullptr);
     ~Browser() override;
 
@@ -47,7 +43,9 @@ public:
     // in the last second of the limit ends the renderer at once.
     void navigate(const QString &address);
 
-    // How long a renderer may stay silent; it is asked twenty times within that time.
+    // How long a renderer may stay silent; it is asked twenty times within that time. The owner
+    // sets it to the time after which it lets the user ask for a load again: a load asked for
+    // in the last second of it ends a silent renderer at once. No renderer is watched before.
     void setHangLimit(int ms) { m_watchdog.setHangLimit(ms); }
     int hangLimit() const { return m_watchdog.hangLimit(); }
 
