@@ -14,7 +14,7 @@
 #include <functional>
 #include <utility>
 
-QuietPage::QuietPage(QObject *parent) : QWebEnginePage(parent)
+QuietPage::QuietPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl &origin, Feature feature) {
@@ -22,7 +22,7 @@ QuietPage::QuietPage(QObject *parent) : QWebEnginePage(parent)
             });
     connect(this, &QWebEnginePage::fullScreenRequested, this,
             [](QWebEngineFullScreenRequest request) { request.reject(); });
-    connect(profile(), &QWebEngineProfile::downloadRequested, this,
+    connect(profile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest *download) { download->cancel(); });
 }
 
@@ -94,10 +94,7 @@ Browser::Browser(QWidget *parent)
                   },
                   [](qint64 pid) { return ::kill(pid_t(pid), SIGKILL) == 0; }})
 {
-    setPage(new QuietPage(this));
-    QWebEngineProfile *profile = page()->profile();
-    if (!profile->urlSchemeHandler(InvalidAddressScheme))
-        profile->installUrlSchemeHandler(InvalidAddressScheme, new InvalidAddressHandler(profile));
+    setPage(new QuietPage(profile(), this));
 
     connect(this, &QWebEngineView::loadProgress, this,
             [this](int percent) { emit progressChange(percent, 100); });
@@ -113,6 +110,14 @@ Browser::Browser(QWidget *parent)
 }
 
 Browser::~Browser() = default;
+
+QWebEngineProfile *Browser::profile()
+{
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    if (!profile->urlSchemeHandler(InvalidAddressScheme))
+        profile->installUrlSchemeHandler(InvalidAddressScheme, new InvalidAddressHandler(profile));
+    return profile;
+}
 
 void Browser::navigate(const QString &address)
 {

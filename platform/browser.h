@@ -13,7 +13,7 @@ class QuietPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
-    explicit QuietPage(QObject *parent = nullptr);
+    explicit QuietPage(QWebEngineProfile *profile, QObject *parent = nullptr);
 
 protected:
     void javaScriptAlert(const QUrl &origin, const QString &msg) override;
@@ -35,6 +35,10 @@ class Browser : public QWebEngineView
 public:
     explicit Browser(QWidget *parent = nullptr);
     ~Browser() override;
+
+    // The profile every browser loads in: Qt's default one, which keeps nothing on disk, able
+    // to show text that is no address. Made on first use.
+    static QWebEngineProfile *profile();
 
     // Loads the address as typed, white space around it aside (it is never part of an
     // address). Text that is no address at all shows the engine's own error page. A load
