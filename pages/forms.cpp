@@ -7,8 +7,7 @@
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
 #include "platform/application.h"
-
-#include <QWebEngineProfile>
+#include "platform/browser.h"
 
 TfrmMain *frmMain = nullptr;
 Tfrm3D *frm3D = nullptr;
@@ -24,7 +23,7 @@ void createForms()
 void createMainForm()
 {
     // The address page's browser would create it; made first, its cost shows on its own.
-    QWebEngineProfile::defaultProfile();
+    Browser::profile();
     noteStartupPhase("browser profile");
     frmMain = new TfrmMain;
     if (auto *app = Application::instance())

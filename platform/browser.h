@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QElapsedTimer>
-#include <QTimer>
+#include "platform/watchdog.h"
+
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
-#include <memory>
-#include <optional>
 
 // The page behind the embedded browser. A site loaded into tornivo gets no way to open a
 // dialog, a window, a file chooser or a download, nor any permission: it answers all of
@@ -16,7 +13,7 @@ class QuietPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
-    explicit QuietPage(QObject *parent = nullptr);
+    explicit QuietPage(QWebEngineProfile *profile, QObject *parent = nullptr);
 
 protected:
     void javaScriptAlert(const QUrl &origin, const QString &msg) override;
@@ -30,21 +27,18 @@ protected:
                                   int lineNumber, const QString &sourceID) override;
 };
 
-// The embedded web browser: navigation to an address as typed, the two notifications the
-// address page listens to, and a watch on the site's renderer process. A site whose script
-// never yields would otherwise make its own site unloadable and keep a core busy until the
-// program ends; so the renderer is asked a trivial question at short intervals, and one that
-// has not answered for HangLimitMs is ended. The engine starts a new one with the next load.
+// The embedded web browser: navigation to an address as typed, two notifications of its
+// loads, and a watch on the site's renderer process (platform/watchdog.h).
 class Browser : public QWebEngineView
 {
     Q_OBJECT
 public:
-    // Heavy pages keep their renderer from answering for a few seconds (4 s for 30 MB of
-    // HTML), and a site's script may legitimately block for up to 8 s.
-    static constexpr int HangLimitMs = 10000;
-
     explicit Browser(QWidget *parent = nullptr);
     ~Browser() override;
+
+    // The profile every browser loads in: Qt's default one, which keeps nothing on disk, able
+    // to show text that is no address. Made on first use.
+    static QWebEngineProfile *profile();
 
     // Loads the address as typed, white space around it aside (it is never part of an
     // address). Text that is no address at all shows the engine's own error page. A load
@@ -53,8 +47,11 @@ public:
     // in the last second of the limit ends the renderer at once.
     void navigate(const QString &address);
 
-    // How long a renderer may stay silent; it is asked twenty times within that time.
-    void setHangLimit(int ms);
+    // How long a renderer may stay silent; it is asked twenty times within that time. The owner
+    // sets it to the time after which it lets the user ask for a load again: a load asked for
+    // in the last second of it ends a silent renderer at once. No renderer is watched before.
+    void setHangLimit(int ms) { m_watchdog.setHangLimit(ms); }
+    int hangLimit() const { return m_watchdog.hangLimit(); }
 
 signals:
     // Download progress, current and maximum (the engine reports percent of 100).
@@ -64,24 +61,9 @@ signals:
     void documentComplete();
 
 private:
-    void askRenderer();
-    void rendererAnswered();
-    void endRenderer();
-    void rendererEnded();
     void loadNow(const QUrl &url);
 
     // The renderer died: the load it ends has completed no document.
     bool m_rendererGone = false;
-    int m_hangLimitMs = HangLimitMs;
-    QTimer m_askTimer;
-    // Runs from the first question the renderer has left unanswered.
-    QElapsedTimer m_silence;
-    // The renderer has been told to end; the engine has not yet reported its end.
-    bool m_ending = false;
-    // The renderer last asked.
-    qint64 m_askedPid = 0;
-    std::optional<QUrl> m_heldLoad;
-    // Answers can come after this browser is gone (when the engine drops the page); they
-    // look here first.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Watchdog m_watchdog;
 };

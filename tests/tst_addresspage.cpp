@@ -68,6 +68,8 @@ void AddressPageTest::startState()
     QVERIFY(ui::StatusBar(frmMain)->currentMessage().isEmpty());
     QCOMPARE(ui::Timer1(page())->interval(), 1000);
     QCOMPARE(ui::Timer2(page())->interval(), 10000);
+    // A renderer silent until Continue comes back is ended.
+    QCOMPARE(ui::WebBrowser1(page())->hangLimit(), ui::Timer2(page())->interval());
 }
 
 void AddressPageTest::typingAppliesRule_data()

@@ -230,7 +230,7 @@ void HostileTest::init()
 
 void HostileTest::cleanup()
 {
-    ui::WebBrowser1(frmMain)->setHangLimit(Browser::HangLimitMs);
+    ui::WebBrowser1(frmMain)->setHangLimit(ui::Timer2(frmMain)->interval());
     QCOMPARE(m_intruders, QStringList());
     QCOMPARE(m_home->writtenFiles(), QStringList());
 }
@@ -573,18 +573,19 @@ void HostileTest::hungRenderer()
 
 void HostileTest::blockingScript_data()
 {
-    QTest::addColumn<int>("hangLimit");
+    QTest::addColumn<int>("hangLimit"); // 0: the one the address page sets
     QTest::addColumn<bool>("ended");
     // With a shorter limit the same page is ended: the block is seen.
     QTest::newRow("8 s block, 4 s limit") << 4000 << true;
-    QTest::newRow("8 s block, the real limit") << int(Browser::HangLimitMs) << false;
+    QTest::newRow("8 s block, the real limit") << 0 << false;
 }
 
 void HostileTest::blockingScript()
 {
     QFETCH(int, hangLimit);
     QFETCH(bool, ended);
-    ui::WebBrowser1(frmMain)->setHangLimit(hangLimit);
+    if (hangLimit > 0)
+        ui::WebBrowser1(frmMain)->setHangLimit(hangLimit);
     QSignalSpy terminated(webPage(), &QWebEnginePage::renderProcessTerminated);
     enter(m_server.url("/blocks").toString());
     if (ended) {

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// A watch on a browser's renderer process. A site whose script never yields would otherwise
+// make its own site unloadable and keep a core busy until the program ends; so the renderer is
+// asked a trivial question at short intervals, and one that has not answered for the hang limit
+// is ended. The engine starts a new one with the next load.
+// The watch also holds back loads: a load sent into a hung renderer, or at its end, never
+// completes.
+class Watchdog : public QObject
+{
+public:
+    // The renderer as the watchdog sees it.
+    struct Renderer
+    {
+        // Its process id; 0 or less while there is none (until the next load).
+        std::function<qint64()> pid;
+        // Asks it a trivial question; `answered` is to be called when it answers.
+        std::function<void(std::function<void()> answered)> ask;
+        // Ends the process; false when that failed.
+        std::function<bool(qint64 pid)> end;
+    };
+    // Milliseconds on a clock that never goes back.
+    using Clock = std::function<qint64()>;
+    static qint64 steadyClock();
+
+    explicit Watchdog(Renderer renderer, Clock clock = steadyClock, QObject *parent = nullptr);
+    ~Watchdog() override;
+
+    // How long a renderer may stay silent; it is asked twenty times within that time. No
+    // renderer is watched before a limit is set.
+    void setHangLimit(int ms);
+    int hangLimit() const { return m_hangLimitMs; }
+
+    // Sends a load at once while the renderer answers; otherwise holds it (the latest wins)
+    // until the renderer answers again or has been ended. One asked for in the last second of
+    // the limit ends the renderer at once.
+    void sendLoad(std::function<void()> send);
+
+    // The engine reports the renderer's end (ended here or not).
+    void rendererEnded();
+
+    // Asks the renderer again, or ends it when it has been silent too long. Called at every
+    // twentieth of the limit.
+    void check();
+
+private:
+    void answered();
+    void endRenderer();
+    bool silentFor(qint64 ms) const;
+
+    Renderer m_renderer;
+    Clock m_clock;
+    int m_hangLimitMs = 0;
+    QTimer m_askTimer;
+    // When the first question the renderer has left unanswered was asked.
+    std::optional<qint64> m_silentSince;
+    // The renderer has been told to end; the engine has not yet reported its end.
+    bool m_ending = false;
+    // The renderer last asked.
+    qint64 m_askedPid = 0;
+    std::function<void()> m_heldLoad;
+    // Answers can come after this watchdog is gone (when the engine drops the page); they look
+    // here first.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

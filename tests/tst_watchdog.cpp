@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+#include "platform/watchdog.h"
+
+#include <QTest>
+
+// The watchdog on a clock that moves only when told to, watching a renderer that answers only
+// when told to.
+class WatchdogTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void silence_data();
+    void silence();
+    void newRenderer_data();
+    void newRenderer();
+    void loads_data();
+    void loads();
+    void answerAfterWatchdogGone();
+};
+
+namespace {
+
+constexpr int Limit = 10000;
+constexpr int Tick = Limit / 20;
+
+struct Fixture
+{
+    qint64 now = 0;
+    qint64 pid = 100;
+    bool endWorks = true;
+    QList<std::function<void()>> questions; // not answered yet
+    QList<qint64> ended;
+    QStringList sent;
+    Watchdog dog{{[this] { return pid; },
+                  [this](std::function<void()> answered) { questions << answered; },
+                  [this](qint64 endedPid) {
+                      ended << endedPid;
+                      return endWorks;
+                  }},
+                 [this] { return now; }};
+
+    // The first question is out at 0.
+    Fixture()
+    {
+        dog.setHangLimit(Limit);
+        dog.check();
+    }
+    void answer()
+    {
+        for (const auto &answered : std::exchange(questions, {}))
+            answered();
+    }
+    // Time passes, the watchdog asking at every tick; an answering renderer answers at once.
+    void pass(int ms, bool answering)
+    {
+        for (int at = Tick; at <= ms; at += Tick) {
+            now += Tick;
+            dog.check();
+            if (answering)
+                answer();
+        }
+    }
+    void load(const QString &name)
+    {
+        dog.sendLoad([this, name] { sent << name; });
+    }
+};
+
+} // namespace
+
+void WatchdogTest::silence_data()
+{
+    QTest::addColumn<int>("silentMs");
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("answers at once") << 0 << false;
+    QTest::newRow("a site's 8 s block") << 8000 << false;
+    QTest::newRow("silent for the whole limit") << Limit << false;
+    QTest::newRow("silent a tick past the limit") << Limit + Tick << true;
+    // Ended once: nothing more is asked or ended until the engine reports the end.
+    QTest::newRow("silent for good") << 5 * Limit << true;
+}
+
+void WatchdogTest::silence()
+{
+    QFETCH(int, silentMs);
+    QFETCH(bool, ended);
+    Fixture f;
+    f.pass(silentMs, false);
+    f.answer();
+    f.pass(3 * Limit, true);
+    QCOMPARE(f.ended, ended ? QList<qint64>{100} : QList<qint64>{});
+}
+
+void WatchdogTest::newRenderer_data()
+{
+    QTest::addColumn<bool>("endReported");
+    // The hung renderer is ended; the next load starts a new one.
+    QTest::newRow("after the end of a hung one") << true;
+    // A renderer replaced while the last one was silent owes none of its answers.
+    QTest::newRow("while the last one was silent") << false;
+}
+
+void WatchdogTest::newRenderer()
+{
+    QFETCH(bool, endReported);
+    Fixture f;
+    if (endReported) {
+        f.pass(Limit + Tick, false);
+        QCOMPARE(f.ended, QList<qint64>{100});
+        f.dog.rendererEnded();
+        f.questions.clear(); // lost with the renderer
+        f.pid = 0;           // none until the next load
+        f.pass(3 * Limit, false);
+        QCOMPARE(f.ended, QList<qint64>{100});
+        QVERIFY(f.questions.isEmpty());
+    } else {
+        f.pass(Limit - Tick, false);
+    }
+    f.pid = 200;
+    f.pass(Limit, false);
+    QCOMPARE(f.ended.size(), endReported ? 1 : 0);
+    // The new renderer silent for good is ended in its turn.
+    f.pass(2 * Tick, false);
+    QCOMPARE(f.ended.last(), qint64(200));
+}
+
+void WatchdogTest::loads_data()
+{
+    QTest::addColumn<int>("silentMs"); // when the loads are asked for; -1: it has answered
+    QTest::addColumn<bool>("endWorks");
+    QTest::addColumn<QStringList>("sentAtOnce");
+    QTest::addColumn<bool>("endedAtOnce");
+    const QStringList both{"a", "b"};
+    QTest::newRow("renderer answering") << -1 << true << both << false;
+    // The renderer may still answer: the loads wait for it, the latest wins.
+    QTest::newRow("question out") << 0 << true << QStringList() << false;
+    QTest::newRow("silent 9 s") << 9000 << true << QStringList() << false;
+    // In the last second of the limit the renderer is ended at once; the loads wait for the
+    // engine to report its end.
+    QTest::newRow("silent 9.5 s") << 9500 << true << QStringList() << true;
+    // A renderer that cannot be ended is gone already: nothing to wait for.
+    QTest::newRow("silent 9.5 s, renderer gone") << 9500 << false << both << true;
+}
+
+void WatchdogTest::loads()
+{
+    QFETCH(int, silentMs);
+    QFETCH(bool, endWorks);
+    QFETCH(QStringList, sentAtOnce);
+    QFETCH(bool, endedAtOnce);
+    Fixture f;
+    f.endWorks = endWorks;
+    if (silentMs < 0)
+        f.answer();
+    else
+        f.pass(silentMs, false);
+    f.load("a");
+    f.load("b");
+    QCOMPARE(f.sent, sentAtOnce);
+    QCOMPARE(f.ended.size(), endedAtOnce ? 1 : 0);
+    if (!sentAtOnce.isEmpty())
+        return;
+
+    // Answers to questions asked before the end do not send a load into the dying renderer.
+    f.answer();
+    if (endedAtOnce) {
+        QCOMPARE(f.sent, QStringList());
+        f.dog.rendererEnded();
+        QCOMPARE(f.sent, QStringList()); // but from the event loop, the engine done with it
+        QTRY_COMPARE(f.sent, QStringList{"b"});
+    } else {
+        QCOMPARE(f.sent, QStringList{"b"});
+    }
+    f.load("c");
+    QCOMPARE(f.sent, (QStringList{"b", "c"}));
+}
+
+void WatchdogTest::answerAfterWatchdogGone()
+{
+    std::function<void()> answered;
+    {
+        Fixture f;
+        answered = f.questions.first();
+    }
+    answered(); // the engine can answer after its page, and the watchdog, are gone
+}
+
+QTEST_GUILESS_MAIN(WatchdogTest)
+#include "tst_watchdog.moc"
