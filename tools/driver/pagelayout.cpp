@@ -205,15 +205,13 @@ QRect place(const QString &page, const QString &component, QSize client)
 
 QRect DeviceClient::place(const QString &page, const QString &component) const
 {
-    const QRect logical =
-        pagelayout::place(page, component, (QSizeF(size) / scale).toSize());
+    const QRect logical = pagelayout::place(page, component, (QSizeF(size) / scale).toSize());
     return QRectF(QPointF(logical.topLeft()) * scale, QSizeF(logical.size()) * scale).toRect();
 }
 
 QPoint DeviceClient::centre(const QString &page, const QString &component) const
 {
-    const QRect logical =
-        pagelayout::place(page, component, (QSizeF(size) / scale).toSize());
+    const QRect logical = pagelayout::place(page, component, (QSizeF(size) / scale).toSize());
     return (QPointF(logical.center()) * scale).toPoint();
 }
 
