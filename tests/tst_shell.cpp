@@ -321,9 +321,8 @@ void ShellTest::layoutsReadAsThePagesStand_data()
     QTest::newRow("address") << "address" << frame + QStringList{"url", "WebBrowser1"};
     QTest::newRow("preview") << "preview" << frame + QStringList{"btnPrev", "Image1"};
     QTest::newRow("scene") << "scene" << frame + QStringList{"btnPrev", "GLSceneViewer1"};
-    QTest::newRow("farewell") << "farewell"
-                              << QStringList{"Panel2", "Panel1", "StatusBar", "btnNext", "btnPrev",
-                                             "JvRichEdit1"};
+    QTest::newRow("farewell") << "farewell" << QStringList{"Panel2",  "Panel1",  "StatusBar",
+                                                           "btnNext", "btnPrev", "JvRichEdit1"};
 }
 
 void ShellTest::layoutsReadAsThePagesStand()
