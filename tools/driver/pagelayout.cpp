@@ -146,11 +146,14 @@ const Layout &layoutOf(const QString &page)
     return read[page];
 }
 
-// The margins a widget keeps inside itself by its own code, which its layout file cannot say.
+// The margins a widget keeps inside itself by its own code, which its layout file cannot say:
+// asked of such a widget itself.
 QMargins ownMargins(const Widget &widget)
 {
-    if (widget.className == u"ContentPanel")
-        return ContentPanel().contentsMargins();
+    if (widget.className == u"ContentPanel") {
+        static const QMargins bevelsAndBorder = ContentPanel().contentsMargins();
+        return bevelsAndBorder;
+    }
     return {};
 }
 
