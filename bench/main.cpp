@@ -16,13 +16,15 @@
 #include "processes.h"
 #include "sites.h"
 #include "recovery.h"
+#include "row.h"
 #include "testpicture.h"
 #include "testserver.h"
+#include "usersteps.h"
+#include "wait.h"
 
 #include "components.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QOpenGLContext>
@@ -31,30 +33,16 @@
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
-#include <QTimer>
 #include <QWindow>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
-
-// One row of the table. value and reference give the median, minimum, maximum and number of
-// runs where they are measured (see runs()); target holds the ratio to the reference, or the
-// target alone.
-struct Row
-{
-    QString figure;
-    QString value;
-    QString reference;
-    QString target;
-    bool meets = false;
-};
 
 constexpr int FrameRateRounds = 9; // of one second each, of the card and its reference
 constexpr int SpinSpeed = 300;
@@ -85,13 +73,6 @@ QString runs(const std::vector<double> &values, int precision, const QString &un
         .arg(values.size());
 }
 
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void capture(QColor colour)
 {
     QPainter painter(&ui::Image1(frmPreview)->picture());
@@ -107,14 +88,14 @@ CardView *cardView()
 
 void promote()
 {
-    frmPreview->btnNextClick();
-    waitFor([] { return cardView()->isExposed(); });
+    ui::press(ui::btnNext(frmPreview));
+    waitFor([] { return cardView()->isExposed(); }, 5000);
 }
 
 void back()
 {
-    frm3D->btnPrevClick();
-    waitFor([] { return !cardView()->isExposed(); });
+    ui::press(ui::btnPrev(frm3D));
+    waitFor([] { return !cardView()->isExposed(); }, 5000);
 }
 
 // The card's frame drawn by nothing but a window, a context and the program's renderer.
@@ -127,7 +108,7 @@ public:
         // Below the page, so that neither covers the other.
         m_window.setGeometry(0, 580, 720, 432);
         m_window.show();
-        waitFor([this] { return m_window.isExposed(); });
+        waitFor([this] { return m_window.isExposed(); }, 5000);
         m_context.create();
         m_context.makeCurrent(&m_window);
         m_renderer = std::make_unique<CardRenderer>();
@@ -400,7 +381,7 @@ PromoteFigures promoteToScreen()
                          ui::Image1(frmPreview)->size());
         QElapsedTimer clock;
         clock.start();
-        frmPreview->btnNextClick();
+        ui::press(ui::btnNext(frmPreview));
         double first = -1;
         bool checked = false;
         while (clock.elapsed() < 5000 && (first < 0 || !checked)) {
@@ -497,14 +478,6 @@ double movingShare(const TornivoProcess &run, qint64 pid)
     return (runSeconds(run, pid) - before) / (clock.nsecsElapsed() / 1e9) * 100;
 }
 
-// The page's Back button, found as the tests find the forward button: the bottom panel and
-// the status bar keep their heights whatever the frame leaves of the client.
-void clickBack(const VirtualDesktop &desktop, const QString &id)
-{
-    const QRect client = desktop.clientGeometry(id);
-    desktop.click(id, QPoint(7 + 106 / 2, client.height() - 19 - 60 + 29 + 25 / 2));
-}
-
 struct WholeRun
 {
     double share = -1;   // % of a core, main process and helpers, address page moving
@@ -521,38 +494,24 @@ WholeRun wholeRun(const VirtualDesktop &desktop, const QUrl &site, bool toTheEnd
     const QString main = desktop.waitForWindow(Caption::Main);
     if (main.isEmpty())
         return result;
-    desktop.typeAddress(main, site);
-    // The benchmark's own server answers only while its event loop runs.
-    waitFor([&] { return !desktop.isWindowVisible(Caption::Main); }, 30000);
-    QString preview = desktop.waitForWindow(Caption::Page);
+    QString preview = usersteps::load(desktop, main, site);
     if (preview.isEmpty())
         return result;
-    clickBack(desktop, preview); // the address page again, showing the site
+    // The address page again, showing the site.
+    desktop.clickBack(preview, QStringLiteral("preview"));
     if (!waitFor([&] { return desktop.isWindowVisible(Caption::Main); }, 10000))
         return result;
     result.share = movingShare(tornivo, pid);
     if (!toTheEnd)
         return result;
 
-    desktop.typeAddress(main, site);
-    waitFor([&] { return !desktop.isWindowVisible(Caption::Main); }, 30000);
-    preview = desktop.waitForWindow(Caption::Page);
-    desktop.clickForward(preview); // Promote
-    runEventLoop(19000);           // Finish is available from 18 seconds on
-    QString farewell;
-    waitFor(
-        [&] {
-            const QString scene = desktop.waitForWindow(Caption::Page, 1000);
-            if (!scene.isEmpty())
-                desktop.clickForward(scene); // Finish
-            farewell = desktop.waitForWindow(Caption::Farewell, 500);
-            return !farewell.isEmpty();
-        },
-        20000);
+    preview = usersteps::load(desktop, main, site);
+    const QString scene = preview.isEmpty() ? QString() : usersteps::promote(desktop, preview);
+    const QString farewell = scene.isEmpty() ? QString() : usersteps::finish(desktop, scene);
     if (farewell.isEmpty())
         return result;
     result.peakKiB = processes::peakMemoryKiB(pid);
-    desktop.clickForward(farewell); // Exit
+    desktop.clickForward(farewell, QStringLiteral("farewell")); // Exit
     tornivo.finished(10000);
     return result;
 }
@@ -676,7 +635,8 @@ std::vector<Row> programRows()
 Row captureTime()
 {
     // The capture's copy of the browser's area against a bare read of the same rectangle.
-    const QRect area(ui::Image1(frmPreview)->mapToGlobal(QPoint(0, 0)), QSize(720, 432));
+    const QRect area(ui::Image1(frmPreview)->mapToGlobal(QPoint(0, 0)),
+                     ui::Image1(frmPreview)->size());
     QScreen *screen = QGuiApplication::primaryScreen();
     QPixmap picture;
     std::vector<double> capture, bare;
@@ -686,14 +646,16 @@ Row captureTime()
         copyScreen(area, picture, nullptr);
         capture.push_back(clock.nsecsElapsed() / 1e6);
         clock.restart();
-        const QPixmap pixels = screen->grabWindow(0, area.x(), area.y(), 720, 432);
+        const QPixmap pixels =
+            screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
         bare.push_back(clock.nsecsElapsed() / 1e6);
     }
     const double ratio = median(capture) / median(bare);
-    return {QStringLiteral("capture of 720x432 into the picture"),
-            runs(capture, 2, QStringLiteral(" ms")),
-            runs(bare, 2, QStringLiteral(" ms (bare grabWindow)")),
-            QStringLiteral("%1 (<= 1.5)").arg(ratio, 0, 'f', 2), ratio <= 1.5};
+    return {
+        QStringLiteral("capture of %1x%2 into the picture").arg(area.width()).arg(area.height()),
+        runs(capture, 2, QStringLiteral(" ms")),
+        runs(bare, 2, QStringLiteral(" ms (bare grabWindow)")),
+        QStringLiteral("%1 (<= 1.5)").arg(ratio, 0, 'f', 2), ratio <= 1.5};
 }
 
 Row addressRuleTime()
@@ -785,8 +747,8 @@ int main(int argc, char *argv[])
     if (wanted("address"))
         rows.push_back(addressRuleTime());
     if (wanted("recovery"))
-        for (const RecoveryRow &row : recoveryRows())
-            rows.push_back({row.figure, row.value, row.reference, row.target, row.meets});
+        for (const Row &row : recoveryRows())
+            rows.push_back(row);
 
     std::printf("renderer: %s (the reference's: %s), anisotropy %s; %d cores; load average "
                 "%s before, %s after\n",

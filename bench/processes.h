@@ -1,35 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QString>
-#include <QTimer>
-
-#include <functional>
 
 struct xcb_connection_t;
-
-// Runs the event loop until done() holds or the time is up. A real event loop, not Qt Test's
-// wait, which sleeps 10 ms between its rounds: the browser engine's work on the main thread
-// waits through those sleeps, and a local page took 1.6 s to load instead of 0.1 s.
-inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    if (done())
-        return true;
-    const QDeadlineTimer deadline(ms);
-    QEventLoop loop;
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || deadline.hasExpired())
-            loop.quit();
-    });
-    poll.start(2);
-    loop.exec();
-    return done();
-}
 
 // What the benchmark reads of whole programs: processor time, memory, and the moment their
 // first window appears. Starting and driving them is tests/support's VirtualDesktop and

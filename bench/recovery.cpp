@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "recovery.h"
 
+#include "components.h"
 #include "pages/forms.h"
 #include "platform/handoff.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
@@ -8,33 +9,20 @@
 #include "processes.h"
 #include "sites.h"
 #include "testserver.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
-
-#include <functional>
 
 namespace {
-
-void idle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Continue pressed on the address page with this address, if it is available.
 bool pressContinue(const QUrl &address)
 {
-    auto *continueButton = frmMain->findChild<QPushButton *>(QStringLiteral("btnNext"));
-    if (!continueButton->isEnabled())
+    if (!ui::btnNext(frmMain)->isEnabled())
         return false;
-    frmMain->findChild<QLineEdit *>(QStringLiteral("url"))->setText(address.toString());
-    continueButton->click();
+    ui::url(frmMain)->setText(address.toString());
+    ui::btnNext(frmMain)->click();
     return true;
 }
 
@@ -50,20 +38,20 @@ double continueToPreviewMs(const QUrl &address)
 
 void backToAddressPage()
 {
-    frmPreview->btnPrevClick();
+    ui::press(ui::btnPrev(frmPreview));
     waitFor([] { return frmMain->isVisible(); }, 5000);
 }
 
 } // namespace
 
-std::vector<RecoveryRow> recoveryRows()
+std::vector<Row> recoveryRows()
 {
     TestServer server;
     server.serve(QStringLiteral("/hangs"), "<script>while (true) {}</script>");
     server.serve(QStringLiteral("/site"), Site::framed());
     pageHandOff(frmPreview, frmMain);
     waitFor([] { return frmMain->isVisible(); }, 5000);
-    frmMain->findChild<QPushButton *>(QStringLiteral("btnNext"))->setEnabled(true);
+    ui::btnNext(frmMain)->setEnabled(true);
 
     // The same site without a hang, twice: the second is the reference.
     continueToPreviewMs(server.url(QStringLiteral("/site")));
@@ -74,19 +62,18 @@ std::vector<RecoveryRow> recoveryRows()
     QElapsedTimer sinceHang;
     sinceHang.start();
     pressContinue(server.url(QStringLiteral("/hangs")));
-    auto *continueButton = frmMain->findChild<QPushButton *>(QStringLiteral("btnNext"));
-    waitFor([continueButton] { return continueButton->isEnabled(); }, 15000); // Timer2's tick
+    waitFor([] { return ui::btnNext(frmMain)->isEnabled(); }, 15000); // Timer2's tick
     const double recovery = continueToPreviewMs(server.url(QStringLiteral("/site")));
     const double total = recovery < 0 ? -1 : double(sinceHang.elapsed());
 
     // The preview page, a second after it is shown.
-    idle(1000);
+    runEventLoop(1000);
     const qint64 self = QCoreApplication::applicationPid();
     const double ownBefore = processes::cpuSeconds(self);
     const double helpersBefore = processes::descendantsCpuSeconds(self);
     QElapsedTimer clock;
     clock.start();
-    idle(5000);
+    runEventLoop(5000);
     const double seconds = clock.nsecsElapsed() / 1e9;
     const double ownShare = (processes::cpuSeconds(self) - ownBefore) / seconds * 100;
     const double helpersShare =

@@ -187,7 +187,7 @@ void CaptureTest::pictureIsTheScreenUnderTheBrowser()
     QVERIFY(isDeviceSizeOf(image.size(), ui::WebBrowser1(frmMain)->size()));
     QCOMPARE(ui::Image1(frmPreview)->size(), ui::WebBrowser1(frmMain)->size());
     // The four outermost rows and columns are the page's border, everything else its inside.
-    QVERIFY(isFramed(image, qRgb(0x20, 0x50, 0xa0), qRgb(0xe0, 0x20, 0x20), device(4)));
+    QVERIFY(isFramed(image, Site::Inside, Site::Border, device(4)));
     QVERIFY(!ui::Timer1(frmMain)->enabled());
     QVERIFY(ui::StatusBar(frmPreview)->currentMessage().isEmpty());
 
@@ -245,7 +245,7 @@ void CaptureTest::windowOverTheBrowserIsInThePicture()
     QCOMPARE(image.pixel(corner.x() + slack, corner.y() + raised + slack) & 0xffffff, 0u);
     QCOMPARE(image.pixel(end.x() - 1 - slack, end.y() + raised - 1 - slack) & 0xffffff, 0u);
     QCOMPARE(image.pixel(end.x() + slack, end.y() + raised + slack) & 0xffffff,
-             qRgb(0x20, 0x50, 0xa0) & 0xffffff);
+             Site::Inside & 0xffffff);
 }
 
 void CaptureTest::severalCompletionsGiveOneCaptureAfterTheFirst()
@@ -376,8 +376,8 @@ void CaptureTest::partOffTheScreenIsWhite()
     const int slack = qCeil(ratio());
     QCOMPARE(image.pixel(0, y), qRgb(255, 255, 255));
     QCOMPARE(image.pixel(off - slack, y), qRgb(255, 255, 255));
-    QCOMPARE(image.pixel(off + slack, y), qRgb(0x20, 0x50, 0xa0));
-    QCOMPARE(image.pixel(image.width() - 1, y), qRgb(0xe0, 0x20, 0x20));
+    QCOMPARE(image.pixel(off + slack, y), Site::Inside);
+    QCOMPARE(image.pixel(image.width() - 1, y), Site::Border);
     frmPreview->move(100, 100);
 }
 

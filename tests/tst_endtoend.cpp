@@ -3,15 +3,15 @@
 // driven from outside by mouse and keyboard, a page served on this machine, and the links
 // opened through a recording stand-in for the system's default handler.
 #include "desktop.h"
+#include "opener.h"
 #include "pages/theend/theend.h"
 #include "sites.h"
 #include "testmain.h"
 #include "testserver.h"
+#include "usersteps.h"
 
 #include "components.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtMath>
 
@@ -30,34 +30,19 @@ private slots:
 private:
     // The desktops row on Wayland, where the tools see the screen alone.
     void desktopOnWayland();
-    // Each step waits for its page and returns its window id.
+    // The address page loaded: waits for the preview and returns its window id.
     QString startAndLoad(TornivoProcess &tornivo);
-    QString promote(const QString &preview);
-    QString finish(const QString &scene);
-    QStringList opened() const;
     static QPoint firstPartnerLink();
 
+    // Before the desktops: the programs started there find the recording opener.
+    OpenerRecorder m_opener;
     std::unique_ptr<VirtualDesktop> m_desktop;
     TestServer m_server;
-    QTemporaryDir m_bin;
-    QProcessEnvironment m_environment;
 };
 
 void EndToEndTest::initTestCase()
 {
     m_server.serve("/site", Site::framed());
-
-    // A stand-in for xdg-open that writes down what it was asked to open.
-    const QString recorder = m_bin.filePath("xdg-open");
-    QFile script(recorder);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$TORNIVO_OPENED\"\n");
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    m_environment.insert("PATH", m_bin.path() + ":" + qEnvironmentVariable("PATH"));
-    m_environment.insert("TORNIVO_OPENED", m_bin.filePath("opened.txt"));
-    m_environment.insert("BROWSER", "");
-    m_environment.insert("DEFAULT_BROWSER", "");
 }
 
 void EndToEndTest::init()
@@ -73,14 +58,6 @@ void EndToEndTest::init()
         m_desktop = std::make_unique<VirtualDesktop>(setup);
     }
     QVERIFY(m_desktop->isReady());
-}
-
-QStringList EndToEndTest::opened() const
-{
-    QFile file(m_bin.filePath("opened.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QPoint EndToEndTest::firstPartnerLink()
@@ -104,39 +81,7 @@ QString EndToEndTest::startAndLoad(TornivoProcess &tornivo)
         qWarning("%s", tornivo.process().readAll().constData());
         return {};
     }
-    m_desktop->typeAddress(main, m_server.url("/site"));
-    if (!QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 30000))
-        return {};
-    return m_desktop->waitForWindow(Caption::Page);
-}
-
-QString EndToEndTest::promote(const QString &preview)
-{
-    m_desktop->clickForward(preview);
-    QString scene;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            scene = m_desktop->waitForWindow(Caption::Page, 1000);
-            return !scene.isEmpty() && scene != preview;
-        },
-        20000);
-    return shown ? scene : QString();
-}
-
-QString EndToEndTest::finish(const QString &scene)
-{
-    // Finish becomes available 18 seconds after the entry; until then a click does nothing.
-    if (!m_desktop->waitForForwardLook(scene, false, 20000)) {
-        qWarning("The scene page was not drawn with Finish disabled within 20 s");
-        return {};
-    }
-    if (!m_desktop->waitForForwardLook(scene, true, 60000)) {
-        qWarning("Finish was not drawn enabled within 60 s of the scene page's entry "
-                 "(due after 18 s)");
-        return {};
-    }
-    m_desktop->clickForward(scene);
-    return m_desktop->waitForWindow(Caption::Farewell, 20000);
+    return usersteps::load(*m_desktop, main, m_server.url("/site"));
 }
 
 void EndToEndTest::wholeRun()
@@ -144,7 +89,7 @@ void EndToEndTest::wholeRun()
     const QPoint partnerLink = firstPartnerLink();
     QVERIFY(!partnerLink.isNull());
 
-    TornivoProcess tornivo(*m_desktop, m_environment);
+    TornivoProcess tornivo(*m_desktop, m_opener.environment());
     const QString main = m_desktop->waitForActiveWindow(Caption::Main);
     QVERIFY(!main.isEmpty());
     // The frame comes first, the size that fits it a moment later.
@@ -164,23 +109,22 @@ void EndToEndTest::wholeRun()
     // The preview shows the served page: its red border around a blue inside.
     const QImage shot = m_desktop->screenshot(preview);
     QVERIFY(!shot.isNull());
-    QCOMPARE(shot.pixel(7, 7) & 0xffffff, qRgb(0xe0, 0x20, 0x20) & 0xffffff);
-    QCOMPARE(shot.pixel(200, 200) & 0xffffff, qRgb(0x20, 0x50, 0xa0) & 0xffffff);
+    QCOMPARE(shot.pixel(7, 7) & 0xffffff, Site::Border & 0xffffff);
+    QCOMPARE(shot.pixel(200, 200) & 0xffffff, Site::Inside & 0xffffff);
 
-    const QString scene = promote(preview);
+    const QString scene = usersteps::promote(*m_desktop, preview);
     QVERIFY(!scene.isEmpty());
     QCOMPARE(m_desktop->outerGeometry(scene), QRect(moved, QSize(740, 550)));
     QVERIFY(!m_desktop->isWindowVisible(Caption::Main));
 
-    const QString farewell = finish(scene);
+    const QString farewell = usersteps::finish(*m_desktop, scene);
     QVERIFY(!farewell.isEmpty());
     QCOMPARE(m_desktop->outerGeometry(farewell), QRect(moved, QSize(740, 550)));
 
     m_desktop->click(farewell, partnerLink);
-    QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList{TfrmTheEnd::FirstPartner.referral.toString()},
-                              10000);
+    QCOMPARE(m_opener.opened(1, 10000), QStringList{TfrmTheEnd::FirstPartner.referral.toString()});
 
-    m_desktop->clickForward(farewell); // Exit
+    m_desktop->clickForward(farewell, "farewell"); // Exit
     QVERIFY(tornivo.finished(20000));
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
@@ -200,15 +144,15 @@ void EndToEndTest::closingAnyPageEndsTheProgram_data()
 void EndToEndTest::closingAnyPageEndsTheProgram()
 {
     QFETCH(int, page);
-    TornivoProcess tornivo(*m_desktop, m_environment);
+    TornivoProcess tornivo(*m_desktop, m_opener.environment());
     QString window = m_desktop->waitForActiveWindow(Caption::Main);
     QVERIFY(!window.isEmpty());
     if (page >= 1)
         QVERIFY(!(window = startAndLoad(tornivo)).isEmpty());
     if (page >= 2)
-        QVERIFY(!(window = promote(window)).isEmpty());
+        QVERIFY(!(window = usersteps::promote(*m_desktop, window)).isEmpty());
     if (page >= 3)
-        QVERIFY(!(window = finish(window)).isEmpty());
+        QVERIFY(!(window = usersteps::finish(*m_desktop, window)).isEmpty());
 
     m_desktop->run("wmctrl", {"-i", "-c", window});
     QVERIFY(tornivo.finished(20000));
@@ -234,20 +178,18 @@ QString text(QRect r)
     return QStringLiteral("%1 x %2 at %3, %4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
 }
 
-// The browser's area in a page's client area, in device pixels: the client less the bottom
-// panel (60) and the status bar (19), inside the content panel's 7-pixel border.
+// The browser's area in a page's client area of that device size, in device pixels: where
+// the preview shows its picture.
 QRect browserArea(QSize client, qreal scale)
 {
-    const QSizeF logical = QSizeF(client) / scale;
-    const QRectF area(7, 7, logical.width() - 14, logical.height() - 60 - 19 - 14);
-    return QRectF(area.topLeft() * scale, area.size() * scale).toRect();
+    return pagelayout::DeviceClient{client, scale}.place("address", "WebBrowser1");
 }
 
 // Empty when the shot shows the bordered page whole over the browser's area: its red border's
 // four sides at the area's edges, blue inside.
 QString framedPageMismatch(const QImage &shot, QRect area, int border, int slack)
 {
-    const QRgb red = qRgb(0xe0, 0x20, 0x20), blue = qRgb(0x20, 0x50, 0xa0);
+    const QRgb red = Site::Border, blue = Site::Inside;
     const auto at = [&shot](int x, int y) { return shot.pixel(x, y) | 0xff000000; };
     QRect bordered;
     for (int y = 0; y < shot.height(); ++y)
@@ -309,7 +251,7 @@ void EndToEndTest::desktops()
     // edge may be a device pixel off. The windows' sizes are exact.
     const int slack = scale == 1 ? 0 : 1;
 
-    TornivoProcess tornivo(*m_desktop, m_environment);
+    TornivoProcess tornivo(*m_desktop, m_opener.environment());
     // The address page is active at start, on every desktop: what the user types goes to it.
     // (Qt replaces its first native window once the browser's surface is set up: the page is
     // the window that stays.)
@@ -376,7 +318,7 @@ void EndToEndTest::desktops()
 
     // The card covers as much of its view as at scale 1, where it stands 247 pixels high in
     // the middle of any view.
-    const QString scene = promote(preview);
+    const QString scene = usersteps::promote(*m_desktop, preview);
     QVERIFY(!scene.isEmpty());
     QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(placed(scene)), 10000);
     const qreal expectedShare = 247 / (area.height() / scale);
@@ -392,11 +334,11 @@ void EndToEndTest::desktops()
                             .arg(expectedShare * 100)));
 
     // Back twice, each page where the last one was.
-    m_desktop->clickBack(scene);
+    m_desktop->clickBack(scene, "scene");
     QVERIFY(QTest::qWaitFor(
         [&] { return m_desktop->isMapped(preview) && !m_desktop->isMapped(scene); }, 20000));
     QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
-    m_desktop->clickBack(preview);
+    m_desktop->clickBack(preview, "preview");
     QVERIFY(QTest::qWaitFor(
         [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(preview); }, 20000));
     QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
@@ -425,12 +367,12 @@ void EndToEndTest::desktops()
         m_desktop->typeAddress(main, m_server.url("/site"));
         QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 30000));
         QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
-        QCOMPARE(promote(preview), scene);
+        QCOMPARE(usersteps::promote(*m_desktop, preview), scene);
         QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(placed(scene)), 10000);
-        const QString farewell = finish(scene);
+        const QString farewell = usersteps::finish(*m_desktop, scene);
         QVERIFY(!farewell.isEmpty());
         QTRY_VERIFY2_WITH_TIMEOUT(inPlace(farewell), qPrintable(placed(farewell)), 10000);
-        m_desktop->clickBack(farewell);
+        m_desktop->clickBack(farewell, "farewell");
         QVERIFY(QTest::qWaitFor(
             [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(farewell); }, 20000));
         QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
@@ -456,7 +398,7 @@ void EndToEndTest::desktopOnWayland()
     const QRect area = browserArea(client.size(), 1);
     const QRect output(QPoint(0, 0), m_desktop->setup().screen);
 
-    TornivoProcess tornivo(*m_desktop, m_environment);
+    TornivoProcess tornivo(*m_desktop, m_opener.environment());
     // What the screen shows: the page's outer rectangle, and its client area as a picture.
     QRect page;
     QImage shown;
@@ -475,7 +417,7 @@ void EndToEndTest::desktopOnWayland()
     };
     // The address page has its address box, white, where the other pages have none.
     const auto isAddressPage = [&] {
-        return isWhite(shown.pixel(7 + 300, client.height() - 19 - 60 + 31 + 10));
+        return isWhite(shown.pixel(pagelayout::place("address", "url", client.size()).center()));
     };
     QString mismatch;
     const auto isPreview = [&] {
@@ -520,7 +462,7 @@ void EndToEndTest::desktopOnWayland()
     QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
              qPrintable(text(page)));
     m_desktop->clickOnScreen(page.topLeft() + client.topLeft() +
-                             QPoint(7 + 106 / 2, client.height() - 19 - 60 + 29 + 25 / 2));
+                             pagelayout::place("preview", "btnPrev", client.size()).center());
     QVERIFY(QTest::qWaitFor([&] { return look() && isAddressPage(); }, 20000));
     QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
              qPrintable(text(page)));

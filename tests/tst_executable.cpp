@@ -5,13 +5,12 @@
 // whole run with the keyboard alone, and a site that hangs its renderer, then loads, in real
 // time.
 #include "desktop.h"
+#include "opener.h"
 #include "pages/theend/theend.h"
 #include "sites.h"
 #include "testmain.h"
 #include "testserver.h"
-
-#include <QFile>
-#include <QTemporaryDir>
+#include "usersteps.h"
 
 class ExecutableTest : public QObject
 {
@@ -85,10 +84,8 @@ void ExecutableTest::wholeLoadWritesNothing()
     TornivoProcess tornivo(*m_desktop);
     const QString window = m_desktop->waitForActiveWindow(Caption::Main);
     QVERIFY(!window.isEmpty());
-    m_desktop->typeAddress(window, m_server.url("/site"));
     // One second after the load the preview page replaces the address page.
-    QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 60000));
-    const QString preview = m_desktop->waitForWindow(Caption::Page);
+    const QString preview = usersteps::load(*m_desktop, window, m_server.url("/site"), 60000);
     QVERIFY(!preview.isEmpty());
 
     m_desktop->run("wmctrl", {"-i", "-c", preview});
@@ -125,33 +122,12 @@ void ExecutableTest::iconClassAndTitles()
 
 void ExecutableTest::keyboardOnly()
 {
-    // A stand-in for xdg-open that writes down what it was asked to open.
-    QTemporaryDir bin;
-    QFile recorder(bin.filePath("xdg-open"));
-    QVERIFY(recorder.open(QIODevice::WriteOnly));
-    recorder.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$TORNIVO_OPENED\"\n");
-    recorder.close();
-    recorder.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ExeOwner);
-    QProcessEnvironment environment;
-    environment.insert("PATH", bin.path() + ":" + qEnvironmentVariable("PATH"));
-    environment.insert("TORNIVO_OPENED", bin.filePath("opened.txt"));
-    environment.insert("BROWSER", "");
-    environment.insert("DEFAULT_BROWSER", "");
-    const auto opened = [&bin] {
-        QFile file(bin.filePath("opened.txt"));
-        if (!file.open(QIODevice::ReadOnly))
-            return QStringList();
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    };
-
-    TornivoProcess tornivo(*m_desktop, environment);
+    OpenerRecorder opener;
+    TornivoProcess tornivo(*m_desktop, opener.environment());
     const QString main = m_desktop->waitForActiveWindow(Caption::Main);
     QVERIFY(!main.isEmpty());
     // The address box has the focus with its text selected: typing replaces it, Enter loads.
-    m_desktop->typeAddress(main, m_server.url("/site"));
-    QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 60000));
-    const QString preview = m_desktop->waitForWindow(Caption::Page);
+    const QString preview = usersteps::load(*m_desktop, main, m_server.url("/site"), 60000);
     QVERIFY(!preview.isEmpty());
     QVERIFY(properties(preview).contains("Icon (32 x 32):"));
 
@@ -184,9 +160,9 @@ void ExecutableTest::keyboardOnly()
     // Back has the focus while Finish is disabled. Once Finish is drawn enabled (dark text,
     // due 18 s after the entry), it has the focus, the user having left it where it was:
     // Enter presses it.
-    QVERIFY2(m_desktop->waitForForwardLook(scene, false, 20000),
+    QVERIFY2(m_desktop->waitForForwardLook(scene, "scene", false, 20000),
              "The scene page was not drawn with Finish disabled within 20 s");
-    QVERIFY2(m_desktop->waitForForwardLook(scene, true, 90000),
+    QVERIFY2(m_desktop->waitForForwardLook(scene, "scene", true, 90000),
              "Finish was not drawn enabled within 90 s of the scene page's entry");
     key(scene, "Return");
     const QString farewell = m_desktop->waitForWindow(Caption::Farewell, 20000);
@@ -198,13 +174,13 @@ void ExecutableTest::keyboardOnly()
     // with the first entry of their menu.
     key(farewell, "Tab Tab ctrl+End Left ctrl+Return");
     const QString host = QUrl::fromUserInput(TfrmTheEnd::MakerHost.toString()).toString();
-    QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList{host}, 10000);
+    QCOMPARE(opener.opened(1, 10000), QStringList{host});
     key(farewell, "Menu");
     key(farewell, "Return");
-    QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList({host, host}), 10000);
+    QCOMPARE(opener.opened(1, 10000), QStringList{host});
     key(farewell, "shift+F10");
     key(farewell, "Return");
-    QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList({host, host, host}), 10000);
+    QCOMPARE(opener.opened(1, 10000), QStringList{host});
 
     // Shift+Tab leaves the text back to Back, then Exit; Enter ends the program.
     key(farewell, "shift+Tab shift+Tab Return");
@@ -235,15 +211,13 @@ void ExecutableTest::hungSiteLoadsAfterContinueComesBack()
     // Continue comes back after ten seconds (the renderer is ended by then too); the user
     // tries once more at once, in vain, and then types a page of the same site, which takes
     // the focus from Continue to the box.
-    QVERIFY2(m_desktop->waitForForwardLook(window, true, 30000),
+    QVERIFY2(m_desktop->waitForForwardLook(window, "address", true, 30000),
              "Continue did not come back within 30 s of pressing it (due after 10 s)");
-    m_desktop->clickForward(window);
-    m_desktop->typeAddress(window, m_server.url("/site"));
-    QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 60000));
-    const QString preview = m_desktop->waitForWindow(Caption::Page);
+    m_desktop->clickForward(window, "address");
+    const QString preview = usersteps::load(*m_desktop, window, m_server.url("/site"), 60000);
     QVERIFY(!preview.isEmpty());
     const QImage shot = m_desktop->screenshot(preview);
-    QCOMPARE(shot.pixel(200, 200) & 0xffffff, qRgb(0x20, 0x50, 0xa0) & 0xffffff);
+    QCOMPARE(shot.pixel(200, 200) & 0xffffff, Site::Inside & 0xffffff);
 
     m_desktop->run("wmctrl", {"-i", "-c", preview});
     QVERIFY(tornivo.finished(20000));

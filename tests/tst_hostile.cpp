@@ -598,7 +598,7 @@ void HostileTest::blockingScript()
         QCOMPARE(terminated.count(), 0);
         QCOMPARE(m_captures, 1);
         QCOMPARE(ui::Image1(frmPreview)->picture().toImage().pixel(360, 216) & 0xffffff,
-                 qRgb(0x20, 0x50, 0xa0) & 0xffffff);
+                 Site::Inside & 0xffffff);
     }
 }
 

@@ -84,7 +84,7 @@ void QuittingTest::closingEndsTheProgramCleanly()
         QVERIFY(!window.isEmpty());
     }
     if (pageWindow == 2) {
-        m_desktop->clickForward(window); // Promote
+        m_desktop->clickForward(window, "preview"); // Promote
         window = waitForPageWindow(window);
         QVERIFY(!window.isEmpty());
     }

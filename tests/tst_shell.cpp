@@ -10,6 +10,7 @@
 #include "testmain.h"
 
 #include "components.h"
+#include "pagelayout.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -38,6 +39,8 @@ private slots:
     void buttons();
     void focusOrder();
     void scalingKeepsProportions();
+    void layoutsReadAsThePagesStand_data();
+    void layoutsReadAsThePagesStand();
 };
 
 void ShellTest::desktopCentre_data()
@@ -307,6 +310,36 @@ void ShellTest::scalingKeepsProportions()
     QCOMPARE(ui::Panel1(&page)->height(), 90);
     QCOMPARE(ui::StatusBar(&page)->height(), 29);
     QCOMPARE(ui::Image1(&page)->mapTo(&page, QPoint(0, 0)), QPoint(11, 11));
+}
+
+void ShellTest::layoutsReadAsThePagesStand_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("components");
+    // (Label1 aside: the page sizes its labels to their text.)
+    const QStringList frame = {"Panel2", "Panel1", "StatusBar", "btnNext"};
+    QTest::newRow("address") << "address" << frame + QStringList{"url", "WebBrowser1"};
+    QTest::newRow("preview") << "preview" << frame + QStringList{"btnPrev", "Image1"};
+    QTest::newRow("scene") << "scene" << frame + QStringList{"btnPrev", "GLSceneViewer1"};
+    QTest::newRow("farewell") << "farewell" << QStringList{"Panel2",  "Panel1",  "StatusBar",
+                                                           "btnNext", "btnPrev", "JvRichEdit1"};
+}
+
+void ShellTest::layoutsReadAsThePagesStand()
+{
+    // What drives the program from another process finds every component in the page's
+    // layout file just where the shown page has it.
+    QFETCH(QString, page);
+    QFETCH(QStringList, components);
+    PageWindow *window = ui::page(page);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    for (const QString &name : components) {
+        const auto *component = ui::component<QWidget>(window, qPrintable(name));
+        QCOMPARE(pagelayout::place(page, name, window->size()),
+                 QRect(component->mapTo(window, QPoint(0, 0)), component->size()));
+    }
+    window->hide();
 }
 
 TORNIVO_TEST_MAIN(ShellTest)

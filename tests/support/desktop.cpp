@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "desktop.h"
 
+#include "wait.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -9,7 +11,6 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QRegularExpression>
-#include <QTest>
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -162,7 +163,7 @@ VirtualDesktop::VirtualDesktop(const DesktopSetup &setup)
 bool VirtualDesktop::waitUntil(const std::function<bool()> &condition, int timeoutMs) const
 {
     // An event-loop wait: a test's own web server in this process goes on answering.
-    return QTest::qWaitFor(condition, timeoutMs);
+    return waitFor(condition, timeoutMs);
 }
 
 bool VirtualDesktop::startXServer(QSize screen)
@@ -356,7 +357,7 @@ QString VirtualDesktop::waitForWindow(const QString &title, int timeoutMs) const
             (m_setup.windowManager.isEmpty() ||
              run(QStringLiteral("xprop"), {"-id", id, "_NET_FRAME_EXTENTS"}).contains('=')))
             return id;
-        QTest::qWait(100);
+        runEventLoop(100);
     }
     return {};
 }
@@ -470,36 +471,34 @@ bool VirtualDesktop::drag(const QString &id, QPoint offset) const
                      5000);
 }
 
-void VirtualDesktop::clickPanelButton(const QString &id, QPoint centre) const
+pagelayout::DeviceClient VirtualDesktop::deviceClient(const QString &id) const
 {
-    // The bottom panel and the status bar keep their heights whatever height the frame
-    // leaves the client; the buttons stand in the panel, laid out in logical pixels, and
-    // xdotool counts device pixels.
-    const qreal scale = m_setup.scale();
-    const int height = qRound(clientGeometry(id).height() / scale);
-    click(id, (QPointF(centre.x(), height - 19 - 60 + centre.y()) * scale).toPoint());
+    return {clientGeometry(id).size(), m_setup.scale()};
 }
 
-void VirtualDesktop::clickForward(const QString &id) const
+void VirtualDesktop::press(const QString &id, const QString &page, const QString &component) const
 {
-    // The button stands at 616, 29 in the panel, 111 x 25.
-    clickPanelButton(id, QPoint(616 + 111 / 2, 29 + 25 / 2));
+    click(id, deviceClient(id).centre(page, component));
 }
 
-void VirtualDesktop::clickBack(const QString &id) const
+void VirtualDesktop::clickForward(const QString &id, const QString &page) const
 {
-    // The button stands at 7, 29 in the panel, 106 x 25.
-    clickPanelButton(id, QPoint(7 + 106 / 2, 29 + 25 / 2));
+    press(id, page, QStringLiteral("btnNext"));
 }
 
-bool VirtualDesktop::waitForForwardLook(const QString &id, bool enabled, int timeoutMs) const
+void VirtualDesktop::clickBack(const QString &id, const QString &page) const
+{
+    press(id, page, QStringLiteral("btnPrev"));
+}
+
+bool VirtualDesktop::waitForForwardLook(const QString &id, const QString &page, bool enabled,
+                                        int timeoutMs) const
 {
     const qreal scale = m_setup.scale();
     const auto looks = [&, looksEnabled = enabled] {
         const QImage shot = screenshot(id);
-        const int height = qRound(shot.height() / scale);
         const QRect button =
-            QRectF(QPointF(616, height - 19 - 60 + 29) * scale, QSizeF(111, 25) * scale).toRect();
+            pagelayout::DeviceClient{shot.size(), scale}.place(page, QStringLiteral("btnNext"));
         // Dark text on a light face; a window not yet painted reads all black.
         int dark = 0, light = 0;
         for (int y = button.top(); y <= button.bottom() && y < shot.height(); ++y) {
@@ -518,7 +517,7 @@ bool VirtualDesktop::waitForForwardLook(const QString &id, bool enabled, int tim
         if (clock.hasExpired(timeoutMs))
             return false;
         // A screenshot costs a core for a moment: no faster, on a machine the tests share.
-        QTest::qWait(500);
+        runEventLoop(500);
     }
     return true;
 }
@@ -538,8 +537,8 @@ void VirtualDesktop::typeAddress(const QString &id, const QUrl &address) const
         return;
     }
     run(QStringLiteral("xdotool"), {"windowactivate", "--sync", id});
-    // The keys go where the focus is: into the address box (7, 31 in the panel, 603 x 21).
-    click(id, QPoint(7 + 603 / 2, clientGeometry(id).height() - 19 - 60 + 31 + 21 / 2));
+    // The keys go where the focus is: into the address box.
+    press(id, QStringLiteral("address"), QStringLiteral("url"));
     run(QStringLiteral("xdotool"), {"key", "--window", id, "ctrl+a"});
     run(QStringLiteral("xdotool"), {"type", "--window", id, "--delay", "5", address.toString()});
     run(QStringLiteral("xdotool"), {"key", "--window", id, "Return"});

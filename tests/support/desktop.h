@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "pagelayout.h"
 #include "scratchhome.h"
 #include <QImage>
 #include <QProcess>
@@ -92,14 +93,20 @@ public:
     // Drags a framed window by its title bar with the mouse, by `offset` device pixels; true
     // once the window has moved.
     bool drag(const QString &id, QPoint offset) const;
+    // The places of a page's components in a window's client area, in device pixels.
+    pagelayout::DeviceClient deviceClient(const QString &id) const;
+    // A click on a component of a page ("address", "preview", "scene" or "farewell") shown
+    // in a window, at its centre, found in the page's layout.
+    void press(const QString &id, const QString &page, const QString &component) const;
     // A click on a page's forward button (Continue, Promote, Finish or Exit).
-    void clickForward(const QString &id) const;
+    void clickForward(const QString &id, const QString &page) const;
     // A click on a page's Back button.
-    void clickBack(const QString &id) const;
+    void clickBack(const QString &id, const QString &page) const;
     // Waits until a page's forward button is drawn enabled (dark text) or disabled (greyed),
     // looking twice a second; false when it is not within `timeoutMs`. Until a window newly
     // shown has painted, the screen still shows what lay there: the page it replaced.
-    bool waitForForwardLook(const QString &id, bool enabled, int timeoutMs) const;
+    bool waitForForwardLook(const QString &id, const QString &page, bool enabled,
+                            int timeoutMs) const;
     // Whether a window is shown (mapped and viewable).
     bool isMapped(const QString &id) const;
     // Types an address into the address page over what its box holds and presses Enter.
@@ -135,8 +142,6 @@ private:
     void startWayland();
     void restPointer() const;
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs) const;
-    // A click on a button of a page's bottom panel, at its centre in the panel's logical pixels.
-    void clickPanelButton(const QString &id, QPoint centre) const;
 
     DesktopSetup m_setup;
     bool m_ready = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "opener.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -26,6 +27,23 @@ OpenerRecorder::OpenerRecorder() : m_path(qgetenv("PATH"))
 OpenerRecorder::~OpenerRecorder()
 {
     qputenv("PATH", m_path);
+}
+
+QStringList OpenerRecorder::opened(int runs, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QStringList texts = opened();
+    while (texts.size() < runs && !deadline.hasExpired())
+        texts += opened();
+    return texts;
+}
+
+QProcessEnvironment OpenerRecorder::environment() const
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"),
+                       m_bin.path() + QLatin1Char(':') + QFile::decodeName(m_path));
+    return environment;
 }
 
 QStringList OpenerRecorder::opened()

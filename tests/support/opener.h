@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -15,6 +16,12 @@ public:
     // What the opener was given since the last call, one text per run; a run with other than
     // one argument shows as its arguments joined by " | ".
     QStringList opened();
+    // The same once the opener has run `runs` times since the last call, or `timeoutMs` have
+    // passed: for a program in another process, which answers a click or a key in its own time.
+    QStringList opened(int runs, int timeoutMs);
+    // What a program started by this process, which finds the stand-in on its PATH, is to
+    // have in its environment.
+    QProcessEnvironment environment() const;
 
 private:
     QTemporaryDir m_bin;

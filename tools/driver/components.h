@@ -13,14 +13,18 @@
 #include "platform/pictureview.h"
 #include "platform/richedit.h"
 #include "platform/timer.h"
+#include "wait.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QUrl>
+#include <QWindow>
 
-// A page keeps its layout and timers to itself; the tests reach its components by the names
-// they have in the page's layout, e.g. ui::btnNext(frmMain).
+// A page keeps its layout and timers to itself; the tests, the benchmark and the tour reach its
+// components by the names they have in the page's layout, e.g. ui::btnNext(frmMain), and drive
+// the pages of this process as a user would with the functions at the end.
 namespace ui {
 
 template <class T> T *component(const QObject *page, const char *name)
@@ -103,6 +107,34 @@ inline FrameDriver *GLCadencer1(const QObject *page)
 inline RichEdit *JvRichEdit1(const QObject *page)
 {
     return component<RichEdit>(page, "JvRichEdit1");
+}
+
+// Driving the pages of this process.
+
+// Presses a button as a click does: a disabled one does nothing. Returns whether it was pressed.
+inline bool press(QPushButton *button)
+{
+    if (!button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
+// Types an address into the address page's box over what it holds, as the user's typing does:
+// the box's rule decides whether Continue is available.
+inline void typeAddress(const QUrl &address)
+{
+    url(frmMain)->setText(address.toString());
+}
+
+// Waits until a page is shown and its window exposed; false when not within `timeoutMs`.
+inline bool waitForPage(const QWidget *page, int timeoutMs)
+{
+    return waitFor(
+        [page] {
+            return page->isVisible() && page->windowHandle() && page->windowHandle()->isExposed();
+        },
+        timeoutMs);
 }
 
 } // namespace ui

@@ -80,9 +80,7 @@ bool picture(const QString &folder, const QString &name, const QWidget *page)
 // Waits until the card's view has put a frame of its own on the screen.
 bool cardShown()
 {
-    CardView *view = frm3D->findChild<CardView *>(QStringLiteral("GLSceneViewer1"));
-    if (!view)
-        return false;
+    CardView *view = ui::GLSceneViewer1(frm3D);
     bool swapped = false;
     const QMetaObject::Connection counting =
         QObject::connect(view, &CardView::frameSwapped, view, [&swapped] { swapped = true; });
@@ -99,24 +97,24 @@ int tour(const QString &folder)
     createForms();
     frmMain->move(Application::centredOnDesktop(frmMain->outerSize()));
     frmMain->show();
-    if (!waitFor([] { return frmMain->windowHandle() && frmMain->windowHandle()->isExposed(); },
-                 10000))
+    if (!ui::waitForPage(frmMain, 10000))
         return 1;
 
     // The address page: the built-in site typed in and loaded.
-    ui::url(frmMain)->setText(site.url(QStringLiteral("/")).toString());
-    frmMain->btnNextClick();
-    if (!waitFor([] { return ui::Timer1(frmMain)->enabled(); }, 30000))
+    ui::typeAddress(site.url(QStringLiteral("/")));
+    if (!ui::press(ui::btnNext(frmMain)) ||
+        !waitFor([] { return ui::Timer1(frmMain)->enabled(); }, 30000))
         return 1;
     if (!picture(folder, QStringLiteral("1-address"), frmMain))
         return 1;
 
-    if (!waitFor([] { return frmPreview->isVisible(); }, 10000))
+    if (!ui::waitForPage(frmPreview, 10000))
         return 1;
     if (!picture(folder, QStringLiteral("2-preview"), frmPreview))
         return 1;
 
-    frmPreview->btnNextClick();
+    if (!ui::press(ui::btnNext(frmPreview)))
+        return 1;
     frm3D->spinSpeed = 0; // hold the card still for its picture at rest
     if (!cardShown()) {
         std::fprintf(stderr, "tornivo tour: the card drew no frame on the screen\n");
@@ -131,10 +129,10 @@ int tour(const QString &folder)
     if (!picture(folder, QStringLiteral("4-card-spinning"), frm3D))
         return 1;
 
-    frm3D->btnNextClick();
-    if (!picture(folder, QStringLiteral("5-farewell"), frmTheEnd))
+    if (!ui::press(ui::btnNext(frm3D)) || !ui::waitForPage(frmTheEnd, 10000) ||
+        !picture(folder, QStringLiteral("5-farewell"), frmTheEnd))
         return 1;
-    frmTheEnd->btnNextClick();
+    ui::press(ui::btnNext(frmTheEnd));
     return 0;
 }
 

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "usersteps.h"
+
+#include "sites.h"
+#include "wait.h"
+
+#include <QtGlobal>
+
+namespace usersteps {
+
+QString load(const VirtualDesktop &desktop, const QString &main, const QUrl &site, int timeoutMs)
+{
+    desktop.typeAddress(main, site);
+    // A test's or the benchmark's own server answers only while the event loop runs.
+    if (!waitFor([&] { return !desktop.isWindowVisible(Caption::Main); }, timeoutMs))
+        return {};
+    return desktop.waitForWindow(Caption::Page);
+}
+
+QString promote(const VirtualDesktop &desktop, const QString &preview)
+{
+    desktop.clickForward(preview, QStringLiteral("preview"));
+    QString scene;
+    const bool shown = waitFor(
+        [&] {
+            scene = desktop.waitForWindow(Caption::Page, 1000);
+            return !scene.isEmpty() && scene != preview;
+        },
+        20000);
+    return shown ? scene : QString();
+}
+
+QString finish(const VirtualDesktop &desktop, const QString &scene)
+{
+    const QString page = QStringLiteral("scene");
+    if (!desktop.waitForForwardLook(scene, page, false, 20000)) {
+        qWarning("The scene page was not drawn with Finish disabled within 20 s");
+        return {};
+    }
+    if (!desktop.waitForForwardLook(scene, page, true, 60000)) {
+        qWarning("Finish was not drawn enabled within 60 s of the scene page's entry "
+                 "(due after 18 s)");
+        return {};
+    }
+    desktop.clickForward(scene, page);
+    return desktop.waitForWindow(Caption::Farewell, 20000);
+}
+
+} // namespace usersteps
