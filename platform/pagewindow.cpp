@@ -2,8 +2,9 @@
 #include "platform/pagewindow.h"
 
 #include "platform/application.h"
-#include "platform/deviceposition.h"
 #include "platform/normalstate.h"
+#include "platform/windowsystem.h"
+#include "platform/x11.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -21,89 +22,13 @@
 #include <QStatusBar>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <optional>
-#include <vector>
 
 namespace {
 
 QSize scaled(QSize size, qreal factor)
 {
     return {qRound(size.width() * factor), qRound(size.height() * factor)};
-}
-
-// The window manager's frame around a window in device pixels, as an X window manager
-// reports it; Qt's own frame margins are logical and rounded, a pixel off at scales like 1.5
-// and 2. Invalid while there is no such report (no window manager, or none yet: a window
-// manager withdraws it from a hidden page and reports it again once it has framed the page
-// anew); none off X.
-std::optional<QSize> deviceFrame(const QWidget *window)
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return std::nullopt;
-    if (!window->testAttribute(Qt::WA_WState_Created))
-        return QSize();
-    xcb_connection_t *connection = x11->connection();
-    const char name[] = "_NET_FRAME_EXTENTS";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, uint16_t(strlen(name)), name), nullptr);
-    if (!atom)
-        return QSize();
-    xcb_get_property_reply_t *property =
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, xcb_window_t(window->winId()),
-                                                atom->atom, XCB_ATOM_CARDINAL, 0, 4),
-                               nullptr);
-    free(atom);
-    QSize frame;
-    if (property && property->format == 32 && xcb_get_property_value_length(property) == 16) {
-        // left, right, top, bottom
-        const auto *extents = static_cast<const uint32_t *>(xcb_get_property_value(property));
-        frame = QSize(int(extents[0] + extents[1]), int(extents[2] + extents[3]));
-    }
-    free(property);
-    return frame;
-}
-
-// Gives a window's client area a size in device pixels that no whole logical size gives (at
-// scales like 1.5 and 2 the frame leaves such a size). Qt sizes a window in whole logical
-// pixels, and its size hints hold the window manager to them: the size, the smallest and
-// largest size, and steps of a logical pixel. The window is sized here again and those hints
-// put right, the rest of Qt's hints kept.
-void setDeviceClientSize(const QWidget *window, QSize size)
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->testAttribute(Qt::WA_WState_Created))
-        return;
-    xcb_connection_t *connection = x11->connection();
-    const auto id = xcb_window_t(window->winId());
-    xcb_get_property_reply_t *property =
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, id, XCB_ATOM_WM_NORMAL_HINTS,
-                                                XCB_ATOM_WM_SIZE_HINTS, 0, 18),
-                               nullptr);
-    if (property && property->format == 32 && xcb_get_property_value_length(property) >= 11 * 4) {
-        // flags, x, y, width, height, minimum width and height, maximum width and height,
-        // width and height steps, ...
-        const auto *words = static_cast<const uint32_t *>(xcb_get_property_value(property));
-        std::vector<uint32_t> hints(words, words + xcb_get_property_value_length(property) / 4);
-        const uint32_t minimum = 1 << 4, maximum = 1 << 5;
-        hints[0] |= minimum | maximum;
-        hints[3] = hints[5] = hints[7] = uint32_t(size.width());
-        hints[4] = hints[6] = hints[8] = uint32_t(size.height());
-        hints[9] = hints[10] = 1;
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
-                            XCB_ATOM_WM_SIZE_HINTS, 32, uint32_t(hints.size()), hints.data());
-    }
-    free(property);
-    const uint32_t extent[] = {uint32_t(size.width()), uint32_t(size.height())};
-    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                         extent);
-    xcb_flush(connection);
 }
 
 // A plain QWidget reads out as a filler; a page is a window, named by its caption.
@@ -275,10 +200,8 @@ void PageWindow::fitClientToScreen()
     // Qt sends its own, rounded, position with the new size: a page the user dragged onto the
     // screen stays where it is. One that Qt itself is moving there is not there yet.
     std::optional<QPoint> origin = deviceClientOrigin(this);
-    const QScreen *now = screen();
-    const QRect onScreen(now->geometry().topLeft(),
-                         now->geometry().size() * now->devicePixelRatio());
-    if (origin && !onScreen.contains(*origin + QPoint(width(), height()) * devicePixelRatio() / 2))
+    if (origin && !deviceGeometry(screen()).contains(*origin + QPoint(width(), height()) *
+                                                                   devicePixelRatio() / 2))
         origin.reset();
     setFixedSize(clientSizeInFrame());
     keepExactSize();
