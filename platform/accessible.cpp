@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/accessible.h"
 
+#include "platform/cardview.h"
+#include "platform/pagewindow.h"
+#include "platform/pictureview.h"
 #include "platform/richedit.h"
 
 #include <QAccessibleWidget>
@@ -420,19 +423,28 @@ private:
     QPointer<QWidget> m_source;
 };
 
+// Qt asks for each class an object is of, the most derived first.
+template <class Class> bool isClass(const QString &className)
+{
+    return className == QLatin1String(Class::staticMetaObject.className());
+}
+
 QAccessibleInterface *platformAccessible(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
-    if (className == QLatin1String("RichEdit"))
+    if (isClass<RichEdit>(className))
         return new AccessibleRichEdit(static_cast<RichEdit *>(widget));
-    if (className == QLatin1String("PictureView"))
+    if (isClass<PictureView>(className))
         return new QAccessibleWidget(widget, QAccessible::Graphic);
-    if (className == QLatin1String("CardView"))
+    if (isClass<CardView>(className))
         return new QAccessibleWidget(widget, QAccessible::Animation);
-    if (className == QLatin1String("QStatusBar"))
+    if (isClass<QStatusBar>(className))
         return new AccessibleStatusBar(static_cast<QStatusBar *>(widget));
+    // A plain QWidget reads out as a filler; a page is a window, named by its caption.
+    if (isClass<PageWindow>(className))
+        return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
 }
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// What assistive tools are told about the platform's own views: the picture view is a
-// graphic, the card view an animation, and the rich-text view an editable text whose links
-// are its children (role Link, named by their text, with the press action opening them), so
-// that a screen reader can list and follow them; a status bar's text is the message it shows.
-// Safe to call more than once.
+// What assistive tools are told about the platform's own views: a page window is a window,
+// the picture view a graphic, the card view an animation, and the rich-text view an editable
+// text whose links are its children (role Link, named by their text, with the press action
+// opening them), so that a screen reader can list and follow them; a status bar's text is the
+// message it shows. Safe to call more than once.
 void installAccessibleInterfaces();
 
 class QString;

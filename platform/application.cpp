@@ -5,6 +5,7 @@
 #include "platform/focusstyle.h"
 #include "platform/pagewindow.h"
 #include "platform/startupphases.h"
+#include "platform/windowsystem.h"
 
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -64,14 +65,7 @@ QPoint Application::desktopCentre(QSize virtualDesktop, QSize outerSize)
 
 QPoint Application::centredOnDesktop(QSize outerSize)
 {
-    // Each screen's logical geometry starts where its device pixels start.
-    const auto deviceGeometry = [](const QScreen *screen) {
-        return QRect(screen->geometry().topLeft(),
-                     screen->geometry().size() * screen->devicePixelRatio());
-    };
-    QRect desktop;
-    for (const QScreen *screen : screens())
-        desktop |= deviceGeometry(screen);
+    const QRect desktop = deviceDesktop();
     const QScreen *target = primaryScreen();
     for (const QScreen *screen : screens())
         if (deviceGeometry(screen).contains(desktop.center()))

@@ -3,6 +3,7 @@
 
 #include "platform/accessible.h"
 #include "platform/cardrenderer.h"
+#include "platform/windowsystem.h"
 
 #include <QExposeEvent>
 #include <QGuiApplication>
@@ -85,7 +86,7 @@ void CardView::showEvent(QShowEvent *event)
     // On Wayland (weston) the card's window, once its page has been hidden and shown again,
     // is never exposed again, while one made anew once the page is on the screen is: the
     // view then sets its window up afresh.
-    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+    if (windowSystem() == WindowSystem::Wayland)
         QTimer::singleShot(0, this, [this] {
             if (isVisible() && !isExposed()) {
                 m_surface->destroy();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/handoff.h"
 
-#include "platform/deviceposition.h"
+#include "platform/x11.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/normalstate.h"
 
+#include "platform/windowsystem.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
@@ -34,8 +36,7 @@ void withdrawMaximize(QWindow *window)
 
 void keepNormalState(QWindow *window)
 {
-    if (!window || QGuiApplication::platformName() != QLatin1String("wayland") ||
-        window->property(Watched).toBool())
+    if (!window || windowSystem() != WindowSystem::Wayland || window->property(Watched).toBool())
         return;
     window->setProperty(Watched, true);
     QObject::connect(window, &QWindow::windowStateChanged, window,

@@ -1,32 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "platform/pagewindow.h"
 
+#include "platform/accessible.h"
 #include "platform/application.h"
-#include "platform/deviceposition.h"
 #include "platform/normalstate.h"
+#include "platform/pagefocus.h"
+#include "platform/pageframe.h"
 
-#include <QAbstractButton>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFontDatabase>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QOpenGLWidget>
 #include <QScreen>
 #include <QStatusBar>
-#include <QWindow>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <optional>
-#include <vector>
 
 namespace {
 
@@ -35,92 +24,12 @@ QSize scaled(QSize size, qreal factor)
     return {qRound(size.width() * factor), qRound(size.height() * factor)};
 }
 
-// The window manager's frame around a window in device pixels, as an X window manager
-// reports it; Qt's own frame margins are logical and rounded, a pixel off at scales like 1.5
-// and 2. Invalid while there is no such report (no window manager, or none yet: a window
-// manager withdraws it from a hidden page and reports it again once it has framed the page
-// anew); none off X.
-std::optional<QSize> deviceFrame(const QWidget *window)
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return std::nullopt;
-    if (!window->testAttribute(Qt::WA_WState_Created))
-        return QSize();
-    xcb_connection_t *connection = x11->connection();
-    const char name[] = "_NET_FRAME_EXTENTS";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, uint16_t(strlen(name)), name), nullptr);
-    if (!atom)
-        return QSize();
-    xcb_get_property_reply_t *property =
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, xcb_window_t(window->winId()),
-                                                atom->atom, XCB_ATOM_CARDINAL, 0, 4),
-                               nullptr);
-    free(atom);
-    QSize frame;
-    if (property && property->format == 32 && xcb_get_property_value_length(property) == 16) {
-        // left, right, top, bottom
-        const auto *extents = static_cast<const uint32_t *>(xcb_get_property_value(property));
-        frame = QSize(int(extents[0] + extents[1]), int(extents[2] + extents[3]));
-    }
-    free(property);
-    return frame;
-}
-
-// Gives a window's client area a size in device pixels that no whole logical size gives (at
-// scales like 1.5 and 2 the frame leaves such a size). Qt sizes a window in whole logical
-// pixels, and its size hints hold the window manager to them: the size, the smallest and
-// largest size, and steps of a logical pixel. The window is sized here again and those hints
-// put right, the rest of Qt's hints kept.
-void setDeviceClientSize(const QWidget *window, QSize size)
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->testAttribute(Qt::WA_WState_Created))
-        return;
-    xcb_connection_t *connection = x11->connection();
-    const auto id = xcb_window_t(window->winId());
-    xcb_get_property_reply_t *property =
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, id, XCB_ATOM_WM_NORMAL_HINTS,
-                                                XCB_ATOM_WM_SIZE_HINTS, 0, 18),
-                               nullptr);
-    if (property && property->format == 32 && xcb_get_property_value_length(property) >= 11 * 4) {
-        // flags, x, y, width, height, minimum width and height, maximum width and height,
-        // width and height steps, ...
-        const auto *words = static_cast<const uint32_t *>(xcb_get_property_value(property));
-        std::vector<uint32_t> hints(words, words + xcb_get_property_value_length(property) / 4);
-        const uint32_t minimum = 1 << 4, maximum = 1 << 5;
-        hints[0] |= minimum | maximum;
-        hints[3] = hints[5] = hints[7] = uint32_t(size.width());
-        hints[4] = hints[6] = hints[8] = uint32_t(size.height());
-        hints[9] = hints[10] = 1;
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
-                            XCB_ATOM_WM_SIZE_HINTS, 32, uint32_t(hints.size()), hints.data());
-    }
-    free(property);
-    const uint32_t extent[] = {uint32_t(size.width()), uint32_t(size.height())};
-    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                         extent);
-    xcb_flush(connection);
-}
-
-// A plain QWidget reads out as a filler; a page is a window, named by its caption.
-QAccessibleInterface *pageAccessible(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("PageWindow") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-    return nullptr;
-}
-
 } // namespace
-
-QSize PageWindow::s_frame;
 
 PageWindow::PageWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+                          Qt::WindowCloseButtonHint),
+      m_frame(std::make_unique<PageFrame>(this)), m_focus(std::make_unique<PageFocus>(this))
 {
     setFont(pageFont());
     // Qt composes a window that holds the browser through OpenGL, from the window's bottom
@@ -132,12 +41,10 @@ PageWindow::PageWindow(QWidget *parent)
     // Task lists that label their buttons with the icon name show the program's title there,
     // while the caption stays the page's own.
     setWindowIconText(Application::ProductTitle);
-    static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(pageAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessibleInstalled);
+    installAccessibleInterfaces();
 }
+
+PageWindow::~PageWindow() = default;
 
 static qreal logicalResolution()
 {
@@ -168,31 +75,7 @@ int PageWindow::textHeight()
 
 QSize PageWindow::outerSize() const
 {
-    return scaled(DesignedOuterSize, m_scale);
-}
-
-QSize PageWindow::clientDeviceSize() const
-{
-    // In device pixels, where the frame is measured.
-    return scaled(outerSize(), devicePixelRatio()) - s_frame;
-}
-
-QSize PageWindow::clientSizeInFrame() const
-{
-    // The logical size whose device size comes nearest: Qt maps the exact device size back
-    // to it, so the window keeps it once given.
-    return scaled(clientDeviceSize(), 1 / devicePixelRatio());
-}
-
-void PageWindow::keepExactSize()
-{
-    // Only a window manager's frame leaves a client size that may fall between two logical
-    // pixels; without one the layout's own size stands.
-    if (!s_frame.isValid())
-        return;
-    const QSize device = clientDeviceSize();
-    if (device != scaled(size(), devicePixelRatio()))
-        setDeviceClientSize(this, device);
+    return m_frame->outerSize();
 }
 
 void PageWindow::finishLayout()
@@ -202,11 +85,16 @@ void PageWindow::finishLayout()
         bar->setFont(QApplication::font(bar));
         bar->setSizeGripEnabled(false);
     }
-    resize(DesignedClientSize);
+    const QSize designed = size();
     m_scale = qreal(textHeight()) / DesignedTextHeight;
     if (m_scale != 1.0)
         scaleLayout(this, m_scale);
-    setFixedSize(s_frame.isValid() ? clientSizeInFrame() : scaled(DesignedClientSize, m_scale));
+    m_frame->fixSize(designed, m_scale);
+}
+
+void PageWindow::setFocusStart(QWidget *panel)
+{
+    m_focus->setStart(panel);
 }
 
 void PageWindow::fitWidthToText(QLabel *label)
@@ -243,194 +131,32 @@ void PageWindow::scaleLayout(QWidget *page, qreal factor)
     }
 }
 
-void PageWindow::fitClientToFrame()
-{
-    // The outer size is what stays fixed: the client area is whatever the window manager's
-    // frame leaves of it, more or less than the designed 3-pixel border and 19-pixel caption.
-    // All pages wear the same frame, so the first page to learn it tells the others, before
-    // they are first shown. Without a window manager there is no frame and the layout stays
-    // as designed.
-    // On X only the window manager's own report counts: Qt's margins are rounded, and
-    // missing while a page is being framed anew, and a wrong frame would resize the pages.
-    const std::optional<QSize> reported = deviceFrame(this);
-    const QSize frame =
-        reported ? *reported : (frameGeometry().size() - geometry().size()) * devicePixelRatio();
-    if (!frame.isValid() || frame.isNull() || frame == s_frame)
-        return;
-    s_frame = frame;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *page = qobject_cast<PageWindow *>(window)) {
-            page->setFixedSize(page->clientSizeInFrame());
-            page->keepExactSize();
-        }
-    }
-}
-
-void PageWindow::fitClientToScreen()
-{
-    // The frame is the same in device pixels on every screen; the client's logical size that
-    // leaves the outer size exact is not, where the screens' scales differ.
-    if (!s_frame.isValid() || size() == clientSizeInFrame())
-        return;
-    // Qt sends its own, rounded, position with the new size: a page the user dragged onto the
-    // screen stays where it is. One that Qt itself is moving there is not there yet.
-    std::optional<QPoint> origin = deviceClientOrigin(this);
-    const QScreen *now = screen();
-    const QRect onScreen(now->geometry().topLeft(),
-                         now->geometry().size() * now->devicePixelRatio());
-    if (origin && !onScreen.contains(*origin + QPoint(width(), height()) * devicePixelRatio() / 2))
-        origin.reset();
-    setFixedSize(clientSizeInFrame());
-    keepExactSize();
-    if (origin)
-        moveDeviceClient(this, *origin);
-}
-
 void PageWindow::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
-    // Showing a window sends Qt's own size and size hints, moved or not.
-    if (visible)
-        keepExactSize();
+    m_frame->visibilityChanged(visible);
 }
 
 bool PageWindow::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    switch (event->type()) {
-    case QEvent::Show:
-        // Every showing starts where the first did: at the first control in the focus order
-        // that can take the focus. (A spontaneous show only brings the window back.)
-        if (!event->spontaneous()) {
-            watchControls();
-            focusFirstControl();
-        }
-        fitClientToFrame();
-        fitClientToScreen();
+    if (event->type() == QEvent::Show && !event->spontaneous())
+        m_focus->pageShown();
+    m_frame->handle(event);
+    if (event->type() == QEvent::Show)
         keepNormalState(windowHandle());
-        if (windowHandle())
-            connect(windowHandle(), &QWindow::screenChanged, this, &PageWindow::fitClientToScreen,
-                    Qt::UniqueConnection);
-        break;
-    case QEvent::Move:
-    case QEvent::WindowActivate:
-        fitClientToFrame();
-        break;
-    case QEvent::WinIdChange:
-        // Qt replaces the shown address page's native window once the browser's surface is
-        // set up, and shows the new one with its own size after this.
-        if (isVisible())
-            QMetaObject::invokeMethod(
-                this, [this] { keepExactSize(); }, Qt::QueuedConnection);
-        break;
-    default:
-        break;
-    }
-    // Qt's own moves and resizes of a shown window send its size again; the window system's
-    // (spontaneous) only report one.
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        !event->spontaneous() && isVisible())
-        keepExactSize();
     return handled;
-}
-
-QWidget *PageWindow::firstControl() const
-{
-    // The focus order goes round the page, the bottom panel's controls first and then the
-    // content; where Qt's focus chain starts is of no account. So the round starts at the
-    // bottom panel's first control, and the first control from there that can take the
-    // focus is the one.
-    const QWidget *bottom = findChild<QWidget *>(QStringLiteral("Panel1"));
-    const auto takesTab = [this](const QWidget *w) {
-        return w != this && (w->focusPolicy() & Qt::TabFocus) && w->window() == this;
-    };
-    QWidget *start = nextInFocusChain();
-    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
-        if (takesTab(w) && bottom && bottom->isAncestorOf(w)) {
-            start = w;
-            break;
-        }
-    }
-    QWidget *w = start;
-    do {
-        if (takesTab(w) && w->isEnabled() && w->isVisibleTo(this))
-            return w;
-        w = w->nextInFocusChain();
-    } while (w != start);
-    return nullptr;
-}
-
-void PageWindow::focusFirstControl()
-{
-    QWidget *first = firstControl();
-    m_focusAsShown = first;
-    if (!first)
-        return;
-    first->setFocus(Qt::TabFocusReason);
-    // As at the start: typing replaces the address. (Qt selects it itself only on a Tab into
-    // an active window.)
-    if (auto *edit = qobject_cast<QLineEdit *>(first))
-        edit->selectAll();
-    // Draw the focus from the start, as after a Tab: where Enter goes is in sight.
-    setAttribute(Qt::WA_KeyboardFocusChange);
-}
-
-void PageWindow::watchControls()
-{
-    // A control that becomes enabled may now be the page's first focus (Finish on the scene
-    // page, enabled while the page is shown).
-    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == this)
-            w->installEventFilter(this);
-    static const bool watchingFocus = [] {
-        // The focus the user moves is the user's: the showing's first focus no longer holds.
-        QObject::connect(qApp, &QApplication::focusChanged, [](QWidget *, QWidget *now) {
-            if (auto *page = now ? qobject_cast<PageWindow *>(now->window()) : nullptr)
-                if (now != page->m_focusAsShown)
-                    page->m_focusAsShown = nullptr;
-        });
-        return true;
-    }();
-    Q_UNUSED(watchingFocus);
-}
-
-bool PageWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // While the focus stays where the showing put it, it follows the first control as
-    // controls become enabled.
-    if (event->type() == QEvent::EnabledChange && m_focusAsShown && isVisible() &&
-        focusWidget() == m_focusAsShown && static_cast<QWidget *>(watched)->isEnabled() &&
-        firstControl() != m_focusAsShown)
-        focusFirstControl();
-    return QWidget::eventFilter(watched, event);
 }
 
 bool PageWindow::focusNextPrevChild(bool next)
 {
-    // Qt moves the focus on from a focused control that is disabled or hidden, into whatever
-    // comes next: on the address page that is the browser, where nothing shows it and Enter
-    // does nothing. The focus goes to the page's first focus instead.
-    const QWidget *focused = focusWidget();
-    if (focused && focused != this && (!focused->isEnabled() || !focused->isVisibleTo(this))) {
-        focusFirstControl();
-        return true;
-    }
-    return QWidget::focusNextPrevChild(next);
+    return m_focus->moveOn() || QWidget::focusNextPrevChild(next);
 }
 
 void PageWindow::keyPressEvent(QKeyEvent *event)
 {
-    // Enter presses the focused button, as Space does. It reaches the page only when the
-    // focused control has no use for it (a button; the address page keeps its own rule).
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const auto held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
-                                            Qt::AltModifier | Qt::MetaModifier);
-    auto *button = qobject_cast<QAbstractButton *>(focusWidget());
-    if (enter && !held && button && button->isEnabled() && button->isVisible()) {
-        button->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!m_focus->pressButton(event))
+        QWidget::keyPressEvent(event);
 }
 
 void PageWindow::closeEvent(QCloseEvent *event)

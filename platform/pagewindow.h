@@ -1,25 +1,27 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QPointer>
-#include <QSize>
 #include <QWidget>
 
+#include <memory>
+
+class PageFocus;
+class PageFrame;
 class QLabel;
 
 // What every page window of the wizard shares: a fixed dialog frame with a close box only,
-// an outer size of 740 x 550, the page font, and the scaling of the designed layout to the
-// font's actual text height, the first focus and Enter on a focused button. The pages'
-// contents come from their .ui layouts.
+// the page font, and the scaling of the designed layout to the font's actual text height.
+// Its outer size is kept by a PageFrame and its focus by a PageFocus. The pages' contents
+// come from their .ui layouts.
 class PageWindow : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr QSize DesignedOuterSize{740, 550};
-    static constexpr QSize DesignedClientSize{734, 525};
+    // The page font's text height at 96 dots per inch, the layouts' own.
     static constexpr int DesignedTextHeight = 13;
 
     explicit PageWindow(QWidget *parent = nullptr);
+    ~PageWindow() override;
 
     // The outer size the window keeps whatever frame the window system draws.
     QSize outerSize() const;
@@ -43,35 +45,22 @@ signals:
     void closing();
 
 protected:
-    // Called by each page after setupUi: fonts, fixed size and scaling.
+    // Called by each page after setupUi, with the layout at its designed size: fonts, fixed
+    // size and scaling.
     void finishLayout();
+    // The focus order goes round the page from this panel's first control (the panel of the
+    // page's buttons).
+    void setFocusStart(QWidget *panel);
     // A label whose width follows its text; its height stays as laid out.
     static void fitWidthToText(QLabel *label);
     void setVisible(bool visible) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void fitClientToFrame();
-    // Sizes the client area again for the scale of the screen the page is now on.
-    void fitClientToScreen();
-    // The client size that leaves the outer size exact, in device pixels, and the logical
-    // size nearest to it.
-    QSize clientDeviceSize() const;
-    QSize clientSizeInFrame() const;
-    // Gives the window the exact client size in device pixels where Qt's whole logical
-    // pixels miss it; needed again after each time Qt sizes the window.
-    void keepExactSize();
-    // The first control in the focus order that is enabled and visible.
-    QWidget *firstControl() const;
-    void focusFirstControl();
-    void watchControls();
-
     qreal m_scale = 1.0;
-    // The control the page's showing gave the focus, for as long as the focus stays there.
-    QPointer<QWidget> m_focusAsShown;
-    static QSize s_frame; // the window manager's frame in device pixels, once known
+    std::unique_ptr<PageFrame> m_frame;
+    std::unique_ptr<PageFocus> m_focus;
 };

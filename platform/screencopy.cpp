@@ -2,60 +2,15 @@
 #include "platform/screencopy.h"
 
 #include "platform/failure.h"
+#include "platform/windowsystem.h"
+#include "platform/x11.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
-
-#include <xcb/xcb.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <optional>
-
-namespace {
-
-QRect deviceGeometry(const QScreen *screen)
-{
-    // Each screen's logical geometry starts where its device pixels start.
-    return QRect(screen->geometry().topLeft(),
-                 screen->geometry().size() * screen->devicePixelRatio());
-}
-
-// Where a window's content lies on the X screen, in device pixels. Qt's own position of a
-// window is in logical pixels, rounded: at scales like 1.5 and 2 a window manager puts a
-// window between two of them, and the copy would be a pixel off.
-std::optional<QPoint> deviceOrigin(const QWidget *window)
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->testAttribute(Qt::WA_WState_Created))
-        return {};
-    xcb_connection_t *connection = x11->connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
-        connection,
-        xcb_translate_coordinates(connection, xcb_window_t(window->winId()), root, 0, 0), nullptr);
-    if (!reply)
-        return {};
-    QPoint origin(reply->dst_x, reply->dst_y);
-    free(reply);
-    // A window drawn through OpenGL (the browser's) is drawn from its bottom edge up, at the
-    // height its logical size gives: where the window is a device pixel shorter than that (a
-    // frame can leave half a logical pixel), its content starts a pixel higher.
-    const QWindow *handle = window->windowHandle();
-    if (handle && handle->surfaceType() == QSurface::OpenGLSurface) {
-        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
-            connection, xcb_get_geometry(connection, xcb_window_t(window->winId())), nullptr);
-        if (geometry)
-            origin.ry() += geometry->height - qRound(window->height() * window->devicePixelRatio());
-        free(geometry);
-    }
-    return origin;
-}
-
-} // namespace
 
 void copyScreen(const QRect &source, QPixmap &picture, QWidget *standIn)
 {
@@ -78,7 +33,7 @@ void copyScreen(const QRect &source, QPixmap &picture, QWidget *standIn)
     QRectF inOrigin = QRectF(source.translated(-screenOrigin));
     if (standIn) {
         const QWidget *window = standIn->window();
-        if (const auto windowOrigin = deviceOrigin(window)) {
+        if (const auto windowOrigin = deviceContentOrigin(window)) {
             origin = *windowOrigin;
             inOrigin = QRectF(source.translated(-window->mapToGlobal(QPoint())));
         }
@@ -90,10 +45,7 @@ void copyScreen(const QRect &source, QPixmap &picture, QWidget *standIn)
 
     // Only the part of the rectangle that lies on the desktop can be read; the rest of the
     // picture is white.
-    QRect desktop;
-    for (const QScreen *each : QGuiApplication::screens())
-        desktop |= deviceGeometry(each);
-    const QRect onDesktop = deviceSource & desktop;
+    const QRect onDesktop = deviceSource & deviceDesktop();
     QPixmap pixels;
     QPoint offset = onDesktop.topLeft() - deviceSource.topLeft();
     if (!onDesktop.isEmpty()) {

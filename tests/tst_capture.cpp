@@ -5,7 +5,7 @@
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
-#include "platform/deviceposition.h"
+#include "platform/x11.h"
 #include "sites.h"
 #include "testmain.h"
 #include "testserver.h"

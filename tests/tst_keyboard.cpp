@@ -49,6 +49,7 @@ private slots:
     void enterPressesFocusedButton_data();
     void enterPressesFocusedButton();
     void continueThenBackKeepsFocusInSight();
+    void enterInTheSiteIsTheSites();
     void everyShowingStartsAtFirstFocus_data();
     void everyShowingStartsAtFirstFocus();
     void focusFollowsFirstControl_data();
@@ -75,6 +76,9 @@ private:
 void KeyboardTest::initTestCase()
 {
     m_server.serve("/", Site::framed());
+    m_server.serve("/keys", Site::framedWith(Site::script(
+                                "document.addEventListener('keydown', event => {"
+                                "  if (event.key === 'Enter') document.title = 'Enter'; });")));
     createForms();
 }
 
@@ -266,6 +270,27 @@ void KeyboardTest::continueThenBackKeepsFocusInSight()
     QTest::keyClick(url, Qt::Key_Return);
     QCOMPARE(clicks.count(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+    ui::url(frmMain)->setText(TfrmMain::DefaultAddress);
+}
+
+void KeyboardTest::enterInTheSiteIsTheSites()
+{
+    // Enter presses Continue from the address box and on Continue only: in the loaded site,
+    // back on the address page, it is the site's own (a search box, a form).
+    showActive(frmMain);
+    ui::url(frmMain)->setText(m_server.url("/keys").toString());
+    ui::btnNext(frmMain)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible() && !frmMain->isVisible(), 30000);
+    ui::btnPrev(frmPreview)->click();
+    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    QVERIFY(ui::btnNext(frmMain)->isEnabled());
+    QWidget *site = ui::WebBrowser1(frmMain)->focusProxy();
+    QVERIFY(site);
+    site->setFocus(Qt::MouseFocusReason);
+    QSignalSpy clicks(ui::btnNext(frmMain), &QAbstractButton::clicked);
+    QTest::keyClick(site, Qt::Key_Return);
+    QTRY_COMPARE(ui::WebBrowser1(frmMain)->title(), QStringLiteral("Enter"));
+    QCOMPARE(clicks.count(), 0);
     ui::url(frmMain)->setText(TfrmMain::DefaultAddress);
 }
 

@@ -25,6 +25,7 @@ TfrmMain::TfrmMain() : ui(std::make_unique<Ui::TfrmMain>())
                         DefaultAddress);
     ui->url->setText(DefaultAddress);
     finishLayout();
+    setFocusStart(ui->Panel1);
     fitWidthToText(ui->Label1);
     ui->url->selectAll();
 

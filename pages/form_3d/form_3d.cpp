@@ -14,6 +14,7 @@ Tfrm3D::Tfrm3D() : ui(std::make_unique<Ui::Tfrm3D>())
 {
     ui->setupUi(this);
     finishLayout();
+    setFocusStart(ui->Panel1);
     Timer1 = new Timer(1000, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     ui->GLSceneViewer1->setScene({&GLPlane1, &GLPlane2}, &GLCamera1);

@@ -14,6 +14,7 @@ TfrmPreview::TfrmPreview() : ui(std::make_unique<Ui::TfrmPreview>())
 {
     ui->setupUi(this);
     finishLayout();
+    setFocusStart(ui->Panel1);
     fitWidthToText(ui->Label1);
 
     connect(ui->btnNext, &QPushButton::clicked, this, &TfrmPreview::btnNextClick);

@@ -57,6 +57,7 @@ TfrmTheEnd::TfrmTheEnd() : ui(std::make_unique<Ui::TfrmTheEnd>())
 {
     ui->setupUi(this);
     finishLayout();
+    setFocusStart(ui->Panel1);
     ui->JvRichEdit1->setPlainText(farewellText());
 
     connect(ui->JvRichEdit1, &RichEdit::urlClick, this, &TfrmTheEnd::JvRichEdit1URLClick);

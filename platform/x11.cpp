@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+#include "platform/x11.h"
+
+#include "platform/windowsystem.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The connection to the X server for a window that has its X window; none otherwise.
+xcb_connection_t *connectionFor(const QWidget *window)
+{
+    if (windowSystem() != WindowSystem::X11 || !window->testAttribute(Qt::WA_WState_Created))
+        return nullptr;
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+std::optional<QPoint> rootPosition(xcb_connection_t *connection, xcb_window_t id)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+    if (!reply)
+        return {};
+    const QPoint origin(reply->dst_x, reply->dst_y);
+    free(reply);
+    return origin;
+}
+
+// Rewrites a window's size hints (WM_NORMAL_HINTS) as Qt last set them, when there are at
+// least `words` of them: flags, x, y, width, height, minimum width and height, maximum width
+// and height, width and height steps, ...
+template <class Edit>
+void editNormalHints(xcb_connection_t *connection, xcb_window_t id, int words, Edit edit)
+{
+    xcb_get_property_reply_t *property =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, id, XCB_ATOM_WM_NORMAL_HINTS,
+                                                XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                               nullptr);
+    if (property && property->format == 32 &&
+        xcb_get_property_value_length(property) >= words * 4) {
+        const auto *value = static_cast<const uint32_t *>(xcb_get_property_value(property));
+        std::vector<uint32_t> hints(value, value + xcb_get_property_value_length(property) / 4);
+        edit(hints);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, uint32_t(hints.size()), hints.data());
+    }
+    free(property);
+}
+
+} // namespace
+
+std::optional<QSize> deviceFrame(const QWidget *window)
+{
+    if (windowSystem() != WindowSystem::X11)
+        return std::nullopt;
+    xcb_connection_t *connection = connectionFor(window);
+    if (!connection)
+        return QSize();
+    const char name[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, uint16_t(strlen(name)), name), nullptr);
+    if (!atom)
+        return QSize();
+    xcb_get_property_reply_t *property =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, xcb_window_t(window->winId()),
+                                                atom->atom, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr);
+    free(atom);
+    QSize frame;
+    if (property && property->format == 32 && xcb_get_property_value_length(property) == 16) {
+        // left, right, top, bottom
+        const auto *extents = static_cast<const uint32_t *>(xcb_get_property_value(property));
+        frame = QSize(int(extents[0] + extents[1]), int(extents[2] + extents[3]));
+    }
+    free(property);
+    return frame;
+}
+
+void setDeviceClientSize(const QWidget *window, QSize size)
+{
+    xcb_connection_t *connection = connectionFor(window);
+    if (!connection)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    // Qt sizes a window in whole logical pixels, and its size hints hold the window manager to
+    // them: the size, the smallest and largest size, and steps of a logical pixel. The window
+    // is sized here again and those hints put right, the rest of Qt's hints kept.
+    editNormalHints(connection, id, 11, [size](std::vector<uint32_t> &hints) {
+        const uint32_t minimum = 1 << 4, maximum = 1 << 5;
+        hints[0] |= minimum | maximum;
+        hints[3] = hints[5] = hints[7] = uint32_t(size.width());
+        hints[4] = hints[6] = hints[8] = uint32_t(size.height());
+        hints[9] = hints[10] = 1;
+    });
+    const uint32_t extent[] = {uint32_t(size.width()), uint32_t(size.height())};
+    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         extent);
+    xcb_flush(connection);
+}
+
+std::optional<QPoint> deviceClientOrigin(const QWidget *window)
+{
+    xcb_connection_t *connection = connectionFor(window);
+    if (!connection || !window->isVisible())
+        return {};
+    return rootPosition(connection, xcb_window_t(window->winId()));
+}
+
+std::optional<QPoint> deviceContentOrigin(const QWidget *window)
+{
+    xcb_connection_t *connection = connectionFor(window);
+    if (!connection)
+        return {};
+    const auto id = xcb_window_t(window->winId());
+    std::optional<QPoint> origin = rootPosition(connection, id);
+    if (!origin)
+        return {};
+    // A window drawn through OpenGL is drawn from its bottom edge up, at the height its
+    // logical size gives: where the window is a device pixel shorter than that (a frame can
+    // leave half a logical pixel), its content starts a pixel higher.
+    const QWindow *handle = window->windowHandle();
+    if (handle && handle->surfaceType() == QSurface::OpenGLSurface) {
+        xcb_get_geometry_reply_t *geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+        if (geometry)
+            origin->ry() +=
+                geometry->height - qRound(window->height() * window->devicePixelRatio());
+        free(geometry);
+    }
+    return origin;
+}
+
+void moveDeviceClient(const QWidget *window, QPoint origin)
+{
+    xcb_connection_t *connection = connectionFor(window);
+    if (!connection)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    // Some window managers (icewm) place a window they map by the position in its size hints,
+    // where Qt writes its own: the exact one goes there too.
+    editNormalHints(connection, id, 3, [origin](std::vector<uint32_t> &hints) {
+        hints[1] = uint32_t(origin.x());
+        hints[2] = uint32_t(origin.y());
+    });
+    const uint32_t position[] = {uint32_t(origin.x()), uint32_t(origin.y())};
+    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+    xcb_flush(connection);
+}
+
+bool waitUntilWithdrawn(const QWidget *window, int limitMs)
+{
+    xcb_connection_t *connection = connectionFor(window);
+    if (!connection || window->isVisible())
+        return true;
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, 8, "WM_STATE"), nullptr);
+    const xcb_atom_t wmState = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(atom);
+    if (wmState == XCB_ATOM_NONE) // no window manager ever ran here
+        return true;
+    const auto id = xcb_window_t(window->winId());
+    const QDeadlineTimer deadline(limitMs);
+    for (;;) {
+        xcb_get_property_reply_t *state = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, id, wmState, wmState, 0, 1), nullptr);
+        const bool withdrawn =
+            !state || xcb_get_property_value_length(state) < 4 ||
+            *static_cast<const uint32_t *>(xcb_get_property_value(state)) == 0; // WithdrawnState
+        free(state);
+        if (withdrawn)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+}

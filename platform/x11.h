@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+
+#include <optional>
+
+class QWidget;
+
+// Everything the program asks of the X server: where its windows are and how large, in device
+// pixels. Qt's own positions and sizes are logical and rounded (a device pixel off at scales
+// like 1.5 and 2), may lag behind a drag, and count from the frame's corner while Qt does not
+// yet know the frame. Off X, and for a window not yet created, these find nothing and do
+// nothing.
+
+// The window manager's frame around a window, as an X window manager reports it. None off X;
+// invalid while there is no such report (no window manager, or none yet: a window manager
+// withdraws it from a hidden window and reports it again once it has framed the window anew).
+std::optional<QSize> deviceFrame(const QWidget *window);
+
+// Gives a window's client area a size that no whole logical size gives (at scales like 1.5
+// and 2 a frame leaves such a size).
+void setDeviceClientSize(const QWidget *window, QSize size);
+
+// Where a shown window's client area lies, as the X server has it now.
+std::optional<QPoint> deviceClientOrigin(const QWidget *window);
+
+// Where a window's content is drawn on the screen: its client area's origin, but for a window
+// drawn through OpenGL (the browser's), whose content may stand a pixel higher.
+std::optional<QPoint> deviceContentOrigin(const QWidget *window);
+
+// Moves a window's client area there; a window manager places a window of static gravity, as
+// Qt gives those placed by their client area, by it.
+void moveDeviceClient(const QWidget *window, QPoint origin);
+
+// Waits, for at most `limitMs`, until the window manager has finished withdrawing a hidden
+// window (it removes the window's WM_STATE or sets it to Withdrawn). A window mapped again
+// before that is still the child of the frame the window manager is taking down, and some
+// (icewm) then never manage it: it stays off the screen. True once withdrawn, or when there
+// is nothing to wait for (off X, never managed, no window manager).
+bool waitUntilWithdrawn(const QWidget *window, int limitMs);
