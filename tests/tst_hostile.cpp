@@ -532,6 +532,12 @@ void HostileTest::hungRenderer()
     // Less than the real ten seconds, but well above what a renderer takes to answer here.
     ui::WebBrowser1(frmMain)->setHangLimit(3000);
     QSignalSpy terminated(webPage(), &QWebEnginePage::renderProcessTerminated);
+    // The renderer that follows the hung one is watched with the page's own limit: starting
+    // on a busy machine, a fresh renderer can take longer than this short one to answer.
+    QObject watching;
+    connect(webPage(), &QWebEnginePage::renderProcessTerminated, &watching, [] {
+        ui::WebBrowser1(frmMain)->setHangLimit(ui::Timer2(frmMain)->interval());
+    });
 
     enter(m_server.url(path).toString());
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(path) > 0, 20000);
