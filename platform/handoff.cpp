@@ -3,10 +3,14 @@
 
 #include "platform/x11.h"
 
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
+
+// Where the last hand-off put a page's client area, in device pixels.
+const char PlacedAt[] = "tornivoPlacedAt";
 
 // Puts a window that is not shown with its client area at a point of the X screen in device
 // pixels. Qt gives it static gravity, placed by its client area, so the window manager maps it
@@ -31,11 +35,18 @@ void pageHandOff(QWidget *from, QWidget *to, const std::function<void()> &prepar
     // is, and so its frame where the leaving page's frame is, whether Qt knows the frame yet
     // or not. On X the corner is carried in device pixels; a leaving page that is already
     // hidden gives its last position as Qt has it.
-    const std::optional<QPoint> device = deviceClientOrigin(from);
+    //
     // The target may have been hidden a moment ago (a quick Back, a window manager slow under
     // load): it is placed and mapped only once the window manager has let go of it. One that
     // never does must not keep the page from the screen for long.
     waitUntilWithdrawn(to, 2000);
+    // A leaving page the window manager has not mapped yet still stands, for the X server,
+    // where it stood before the last hand-off put it: it is where that hand-off put it.
+    std::optional<QPoint> device = deviceClientOrigin(from);
+    if (device && !isViewable(from) && from->property(PlacedAt).isValid())
+        device = from->property(PlacedAt).toPoint();
+    if (device)
+        to->setProperty(PlacedAt, *device);
     to->setGeometry(QRect(from->geometry().topLeft(), to->size()));
     if (device && !to->isVisible())
         placeDeviceClient(to, *device);

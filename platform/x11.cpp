@@ -143,6 +143,18 @@ std::optional<QPoint> deviceContentOrigin(const QWidget *window)
     return origin;
 }
 
+bool isViewable(const QWidget *window)
+{
+    xcb_connection_t *connection = connectionFor(window);
+    if (!connection)
+        return false;
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, xcb_window_t(window->winId())), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attributes);
+    return viewable;
+}
+
 void moveDeviceClient(const QWidget *window, QPoint origin)
 {
     xcb_connection_t *connection = connectionFor(window);

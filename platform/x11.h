@@ -30,6 +30,10 @@ std::optional<QPoint> deviceClientOrigin(const QWidget *window);
 // drawn through OpenGL (the browser's), whose content may stand a pixel higher.
 std::optional<QPoint> deviceContentOrigin(const QWidget *window);
 
+// Whether the window is on the screen for the X server: mapped, by the window manager too.
+// Until then the X server has it where it was before the last move was asked for.
+bool isViewable(const QWidget *window);
+
 // Moves a window's client area there; a window manager places a window of static gravity, as
 // Qt gives those placed by their client area, by it.
 void moveDeviceClient(const QWidget *window, QPoint origin);

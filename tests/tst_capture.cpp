@@ -213,6 +213,8 @@ void CaptureTest::windowOverTheBrowserIsInThePicture()
         QSKIP("Wayland: no program may read the screen; the capture renders the browser alone");
     load("/red-on-blue");
     frmPreview->btnPrevClick();
+    if (deviceClientOrigin(frmMain))
+        QTRY_VERIFY(isViewable(frmMain));
 
     // Out of the window manager's hands, so that it stays exactly where it is put.
     QWidget cover(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -310,6 +312,10 @@ void CaptureTest::backEnablesContinueAndKeepsTheSite()
     const QUrl site = ui::WebBrowser1(frmMain)->url();
     ui::btnNext(frmMain)->setEnabled(false);
 
+    // Until the window manager has mapped the preview, the X server has it where it was
+    // before the hand-off placed it.
+    if (deviceClientOrigin(frmPreview))
+        QTRY_VERIFY(isViewable(frmPreview));
     const std::optional<QPoint> before = deviceClientOrigin(frmPreview);
     frmPreview->move(200, 100);
     if (before)
@@ -352,7 +358,7 @@ void CaptureTest::quickBackShowsTheAddressPage()
     };
     QTRY_VERIFY_WITH_TIMEOUT(framedAnew(), 10000);
     QTRY_VERIFY(!frmPreview->isVisible());
-    QTRY_COMPARE(deviceClientOrigin(frmMain), client);
+    QTRY_COMPARE(deviceClientOrigin(frmMain).value_or(QPoint()), client.value_or(QPoint()));
 }
 
 void CaptureTest::partOffTheScreenIsWhite()
