@@ -12,6 +12,7 @@
 
 #include "components.h"
 
+#include <QDir>
 #include <QTextBlock>
 #include <QtMath>
 
@@ -461,9 +462,24 @@ void EndToEndTest::desktopOnWayland()
     QVERIFY2(QTest::qWaitFor(isPreview, 20000), qPrintable(mismatch));
     QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
              qPrintable(text(page)));
-    m_desktop->clickOnScreen(page.topLeft() + client.topLeft() +
-                             pagelayout::place("preview", "btnPrev", client.size()).center());
-    QVERIFY(QTest::qWaitFor([&] { return look() && isAddressPage(); }, 20000));
+    const QRect preview = page;
+    const QPoint back = page.topLeft() + client.topLeft() +
+                        pagelayout::place("preview", "btnPrev", client.size()).center();
+    m_desktop->clickOnScreen(back);
+    if (!QTest::qWaitFor([&] { return look() && isAddressPage(); }, 20000)) {
+        // What the screen shows then, for the one who finds out why.
+        const QString picture = QDir::temp().filePath(QStringLiteral("tornivo-wayland-back.png"));
+        m_desktop->screen().save(picture);
+        QFAIL(qPrintable(QStringLiteral("No address page after a click on Back at %1, %2 of the "
+                                        "preview at %3, %4 %5 x %6; the screen is in %7")
+                             .arg(back.x())
+                             .arg(back.y())
+                             .arg(preview.x())
+                             .arg(preview.y())
+                             .arg(preview.width())
+                             .arg(preview.height())
+                             .arg(picture)));
+    }
     QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
              qPrintable(text(page)));
 
