@@ -25,6 +25,16 @@ xcb_connection_t *connectionFor(const QWidget *window)
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
+// An atom by its name; none while no client has made it (then no window carries it).
+xcb_atom_t existingAtom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
 std::optional<QPoint> rootPosition(xcb_connection_t *connection, xcb_window_t id)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
@@ -68,17 +78,14 @@ std::optional<QSize> deviceFrame(const QWidget *window)
     xcb_connection_t *connection = connectionFor(window);
     if (!connection)
         return QSize();
-    const char name[] = "_NET_FRAME_EXTENTS";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, uint16_t(strlen(name)), name), nullptr);
-    if (!atom)
+    const xcb_atom_t extentsAtom = existingAtom(connection, "_NET_FRAME_EXTENTS");
+    if (extentsAtom == XCB_ATOM_NONE)
         return QSize();
     xcb_get_property_reply_t *property =
         xcb_get_property_reply(connection,
                                xcb_get_property(connection, 0, xcb_window_t(window->winId()),
-                                                atom->atom, XCB_ATOM_CARDINAL, 0, 4),
+                                                extentsAtom, XCB_ATOM_CARDINAL, 0, 4),
                                nullptr);
-    free(atom);
     QSize frame;
     if (property && property->format == 32 && xcb_get_property_value_length(property) == 16) {
         // left, right, top, bottom
@@ -177,10 +184,7 @@ bool waitUntilWithdrawn(const QWidget *window, int limitMs)
     xcb_connection_t *connection = connectionFor(window);
     if (!connection || window->isVisible())
         return true;
-    xcb_intern_atom_reply_t *atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, 8, "WM_STATE"), nullptr);
-    const xcb_atom_t wmState = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(atom);
+    const xcb_atom_t wmState = existingAtom(connection, "WM_STATE");
     if (wmState == XCB_ATOM_NONE) // no window manager ever ran here
         return true;
     const auto id = xcb_window_t(window->winId());
