@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/browser.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineProfile>
@@ -100,16 +102,51 @@ Browser::Browser(QWidget *parent)
             [this](int percent) { emit progressChange(percent, 100); });
     connect(page(), &QWebEnginePage::renderProcessTerminated, this, [this] {
         m_rendererGone = true;
+        holdFocus(true);
         m_watchdog.rendererEnded();
     });
     connect(this, &QWebEngineView::loadStarted, this, [this] { m_rendererGone = false; });
     connect(this, &QWebEngineView::loadFinished, this, [this] {
-        if (!m_rendererGone)
+        if (!m_rendererGone) {
+            holdFocus(false);
             emit documentComplete();
+        }
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now->window() == window() && now != this && !isAncestorOf(now))
+            m_focusOutside = now;
     });
 }
 
 Browser::~Browser() = default;
+
+void Browser::holdFocus(bool hold)
+{
+    if (hold == m_holdingFocus)
+        return;
+    m_holdingFocus = hold;
+    // Focus events go to the browser's inner view, which the engine replaces with a renderer.
+    if (hold)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool Browser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        const bool byUser = static_cast<QFocusEvent *>(event)->reason() != Qt::OtherFocusReason;
+        if (!byUser && (widget == this || isAncestorOf(widget))) {
+            // Given back once the engine's focus change is over.
+            QTimer::singleShot(0, this, [this] {
+                if (m_focusOutside)
+                    m_focusOutside->setFocus(Qt::OtherFocusReason);
+            });
+        }
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
 
 QWebEngineProfile *Browser::profile()
 {

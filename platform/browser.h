@@ -3,6 +3,7 @@
 
 #include "platform/watchdog.h"
 
+#include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -60,10 +61,19 @@ signals:
     // the renderer died, which ends the load with no document).
     void documentComplete();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void loadNow(const QUrl &url);
+    void holdFocus(bool hold);
 
     // The renderer died: the load it ends has completed no document.
     bool m_rendererGone = false;
+    // Once a renderer has ended, the engine gives the page the keyboard focus as soon as the
+    // next one is ready, as a browser does for a tab it restores. Until a document completes,
+    // focus moved into the browser other than by the user goes back to where it was outside.
+    bool m_holdingFocus = false;
+    QPointer<QWidget> m_focusOutside;
     Watchdog m_watchdog;
 };

@@ -276,7 +276,14 @@ void HostileTest::nextSiteLoads()
         frmMain->Timer2Timer();
     }
     const int before = m_captures;
+    // The keys typed next belong to the address box, whatever the engine does when a renderer
+    // follows one that ended.
+    frmMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    QSignalSpy complete(ui::WebBrowser1(frmMain), &Browser::documentComplete);
     enter(m_server.url("/next").toString());
+    QVERIFY(complete.wait(30000));
+    QCOMPARE(QApplication::focusWidget(), ui::url(frmMain));
     QTRY_VERIFY2_WITH_TIMEOUT(frmPreview->isVisible(), qPrintable(browserState()), 60000);
     QCOMPARE(m_captures, before + 1);
     // The capture copies what the screen showed a second after the load; on a busy machine a
