@@ -185,11 +185,14 @@ private slots:
     {
         QCOMPARE(frm3D->spinSpeed, 0);
         QVERIFY(ui::btnNext(frm3D)->isEnabled());
-        promote();
+        // As the click leaves them: the view may take longer than the spin-up timer's first
+        // second to come on a busy machine, and the first tick raises the speed.
+        QTest::mouseClick(ui::btnNext(frmPreview), Qt::LeftButton);
         QCOMPARE(frm3D->spinSpeed, 30);
         QVERIFY(!ui::btnNext(frm3D)->isEnabled());
         QVERIFY(ui::Timer1(frm3D)->enabled());
         QCOMPARE(ui::Label1(frm3D)->text(), Initial);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->isExposed(), 15000);
         QCOMPARE(ui::Label1(frm3D)->geometry(), QRect(48, 6, 649, 13));
         QCOMPARE(view()->mapTo(frm3D, QPoint(0, 0)), QPoint(7, 7));
         // The view fills what the window manager's frame leaves: 720 x 432 in the designed one.
