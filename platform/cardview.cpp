@@ -13,6 +13,7 @@
 #include <QOpenGLFunctions>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QResizeEvent>
 #include <QWindow>
 
 #include <functional>
@@ -63,11 +64,13 @@ CardView::CardView(QWidget *parent) : QWidget(parent)
                      "window %d ms after it was shown",
                      qPrintable(QGuiApplication::platformName()), ExposureWaitMs);
     });
-    QWidget *container = QWidget::createWindowContainer(m_surface, this);
-    container->setFocusPolicy(Qt::NoFocus);
+    connect(m_surface, &QWindow::screenChanged, this, &CardView::fitSurfaceToScale,
+            Qt::QueuedConnection);
+    m_container = QWidget::createWindowContainer(m_surface, this);
+    m_container->setFocusPolicy(Qt::NoFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(container);
+    layout->addWidget(m_container);
 
     m_surface->create();
     m_context = new QOpenGLContext(this);
@@ -93,6 +96,19 @@ void CardView::showEvent(QShowEvent *event)
                 m_surface->show();
             }
         });
+    QTimer::singleShot(0, this, &CardView::fitSurfaceToScale);
+}
+
+void CardView::fitSurfaceToScale()
+{
+    // Qt keeps a hidden window's device size when it changes monitors: the card's window,
+    // handed hidden to a monitor of another scale, comes there with a logical size that no
+    // longer fits the view, and the card is drawn for the scale it left (cut off, or in a
+    // corner). Its container lays it out again.
+    if (isVisible() && m_surface->size() != m_container->size()) {
+        QResizeEvent again(m_container->size(), m_container->size());
+        QCoreApplication::sendEvent(m_container, &again);
+    }
 }
 
 void CardView::hideEvent(QHideEvent *event)

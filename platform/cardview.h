@@ -55,10 +55,12 @@ private:
 
     bool prepareRenderer();
     void warmUp();
+    void fitSurfaceToScale();
     bool render();
     QSize pixelSize() const;
 
     Surface *m_surface = nullptr;
+    QWidget *m_container = nullptr; // holds the surface in the view
     QOpenGLContext *m_context = nullptr;
     std::unique_ptr<CardRenderer> m_renderer;
     QList<const ScenePlane *> m_planes;

@@ -1,9 +1,41 @@
 // SPDX-License-Identifier: MIT
 // The card's filtering follows the renderer: anisotropy where a hardware renderer offers it,
-// none on a software renderer, where it would stall nearly edge-on frames.
+// none on a software renderer, where it would stall nearly edge-on frames. The card's window
+// fits its view on whichever monitor the page is on.
 #include "support/testmain.h"
 
 #include "platform/cardrenderer.h"
+#include "platform/cardview.h"
+#include "platform/handoff.h"
+#include "platform/windowsystem.h"
+#include "platform/x11.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+// The card's native window, child of the page's, as the X server has it, in device pixels.
+static QSize nativeCardSize(const QWidget *page)
+{
+    for (QWindow *window : QGuiApplication::allWindows()) {
+        if (window->parent() != page->windowHandle() ||
+            window->surfaceType() != QSurface::OpenGLSurface)
+            continue;
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
+            x11->connection(), xcb_get_geometry(x11->connection(), xcb_window_t(window->winId())),
+            nullptr);
+        if (!geometry)
+            return {};
+        const QSize size(geometry->width, geometry->height);
+        free(geometry);
+        return size;
+    }
+    return {};
+}
 
 class CardViewTest : public QObject
 {
@@ -33,6 +65,44 @@ private slots:
         QFETCH(bool, offered);
         QFETCH(float, anisotropy);
         QCOMPARE(CardRenderer::anisotropyFor(renderer, offered), anisotropy);
+    }
+
+    // A page moved onto a monitor of another scale: the card's window takes the size the view
+    // has there, or the card is drawn for the scale it left (cut off, or in a corner).
+    void followsItsPageOntoAnotherScale()
+    {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (screens.size() < 2 ||
+            screens.at(0)->devicePixelRatio() == screens.at(1)->devicePixelRatio())
+            QSKIP("for monitors of different scales");
+        QWidget page;
+        auto *view = new CardView(&page);
+        (new QVBoxLayout(&page))->addWidget(view);
+        page.resize(400, 300);
+        page.move(screens.at(0)->geometry().center() - QPoint(200, 150));
+        page.show();
+        QTRY_VERIFY(view->isExposed());
+        QTRY_COMPARE(nativeCardSize(&page), view->size() * screens.at(0)->devicePixelRatio());
+        // Moved as a window manager moves it, the user dragging it: on the X server first.
+        for (QScreen *screen : {screens.at(1), screens.at(0)}) {
+            moveDeviceClient(&page, deviceGeometry(screen).center() - QPoint(200, 150));
+            QTRY_COMPARE(page.screen(), screen);
+            QTRY_COMPARE(nativeCardSize(&page), view->size() * screen->devicePixelRatio());
+        }
+        // Handed the place of a page on the other monitor while hidden, as Promote hands it
+        // the preview's.
+        QWidget other;
+        other.resize(page.size());
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        moveDeviceClient(&other, deviceGeometry(screens.at(1)).center() - QPoint(200, 150));
+        QTRY_COMPARE(other.screen(), screens.at(1));
+        other.resize(page.size()); // moved by its native window, it kept its device size
+        page.hide();
+        pageHandOff(&other, &page);
+        QTRY_COMPARE(page.screen(), screens.at(1));
+        QTRY_VERIFY(view->isExposed());
+        QTRY_COMPARE(nativeCardSize(&page), view->size() * screens.at(1)->devicePixelRatio());
     }
 };
 
