@@ -2,13 +2,9 @@
 #include "opener.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
-
-// Opened after each step: once it has arrived, anything opened before it has had time to.
-static const QByteArray Sentinel = "http://sentinel.example/";
 
 OpenerRecorder::OpenerRecorder() : m_path(qgetenv("PATH"))
 {
@@ -33,8 +29,10 @@ QStringList OpenerRecorder::opened(int runs, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QStringList texts = opened();
-    while (texts.size() < runs && !deadline.hasExpired())
+    while (texts.size() < runs && !deadline.hasExpired()) {
+        QTest::qWait(50);
         texts += opened();
+    }
     return texts;
 }
 
@@ -46,30 +44,33 @@ QProcessEnvironment OpenerRecorder::environment() const
     return environment;
 }
 
+bool OpenerRecorder::running() const
+{
+    // A program's QProcess::startDetached returns once the stand-in runs: from then on it is
+    // here until it has written its run down. Ended runs linger as zombies, with no command.
+    const QByteArray script = QFile::encodeName(m_bin.filePath("xdg-open"));
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (command.open(QIODevice::ReadOnly) && command.readAll().split('\0').contains(script))
+            return true;
+    }
+    return false;
+}
+
 QStringList OpenerRecorder::opened()
 {
-    QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromLatin1(Sentinel)});
+    // Every run started so far is written down once none is running; their order among
+    // themselves is the order they were written in.
+    if (!QTest::qWaitFor([this] { return !running(); }, 20000))
+        return {QStringLiteral("(the opener is still running)")};
     QFile log(m_bin.filePath("xdg-open.log"));
-    QList<QByteArray> runs;
-    const auto read = [&] {
-        runs.clear();
-        if (!log.open(QIODevice::ReadOnly))
-            return false;
-        // The line break is the last argument, and ends in a zero byte like the others.
-        runs = log.readAll().replace(QByteArray("\n\0", 2), "\n").split('\n');
-        log.close();
-        runs.removeLast(); // after the last line break
-        return runs.contains(Sentinel + '\0');
-    };
-    QElapsedTimer clock;
-    clock.start();
-    if (!QTest::qWaitFor(read, 20000))
-        return {QStringLiteral("(the opener did not run)")};
-    // Runs started just before the sentinel's may land just after it: give them as long again.
-    QTest::qWait(int(std::max<qint64>(clock.elapsed(), 100)));
-    read();
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    // The line break is the last argument, and ends in a zero byte like the others.
+    QList<QByteArray> runs = log.readAll().replace(QByteArray("\n\0", 2), "\n").split('\n');
+    log.close();
     log.remove();
-    runs.removeAll(Sentinel + '\0');
+    runs.removeLast(); // after the last line break
     QStringList texts;
     for (const QByteArray &run : std::as_const(runs)) {
         QList<QByteArray> arguments = run.split('\0');

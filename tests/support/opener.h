@@ -24,6 +24,9 @@ public:
     QProcessEnvironment environment() const;
 
 private:
+    // Whether a run of the stand-in has started and not yet written itself down.
+    bool running() const;
+
     QTemporaryDir m_bin;
     QByteArray m_path;
 };
