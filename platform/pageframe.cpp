@@ -25,6 +25,7 @@ QList<PageFrame *> PageFrame::s_pages;
 
 PageFrame::PageFrame(QWidget *page) : m_page(page)
 {
+    ignorePlacesWhileFramed();
     s_pages.append(this);
 }
 

@@ -3,7 +3,9 @@
 
 #include "platform/windowsystem.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
@@ -11,6 +13,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -69,7 +72,85 @@ void editNormalHints(xcb_connection_t *connection, xcb_window_t id, int words, E
     free(property);
 }
 
+// Follows which of the program's top-level windows a window manager has taken into a frame,
+// and so whether the X server's reports on a window's place count from the screen's corner or
+// from the frame's.
+class FramingFilter : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        // The window manager's own reports (sent ones: the type's high bit is set) give the
+        // place on the screen, and Qt takes them as they are.
+        switch (event->response_type) {
+        case XCB_REPARENT_NOTIFY: {
+            const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
+            if (isTopLevel(reparent->window))
+                m_framed[reparent->window] = reparent->parent != root();
+            return false;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const xcb_window_t id = reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window;
+            if (!isTopLevel(id))
+                return false;
+            // Qt asks the X server where a reported window stands now, and a window manager
+            // may have taken the window into a frame since, one not yet placed. A report made
+            // while the window was the root's child gives its place on the screen itself: Qt
+            // takes it so.
+            if (!m_framed.value(id)) {
+                event->response_type |= 0x80;
+                return false;
+            }
+            // In a frame not yet on the screen, the window stands at the frame's first corner
+            // for now: the window manager reports the place it chooses.
+            return !viewable(id);
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    static xcb_connection_t *connection()
+    {
+        return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    }
+    static xcb_window_t root()
+    {
+        return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    }
+    static bool isTopLevel(xcb_window_t id)
+    {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        return std::any_of(windows.cbegin(), windows.cend(), [id](const QWindow *window) {
+            return window->handle() && xcb_window_t(window->winId()) == id;
+        });
+    }
+    static bool viewable(xcb_window_t id)
+    {
+        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+            connection(), xcb_get_window_attributes(connection(), id), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        return viewable;
+    }
+
+    QHash<xcb_window_t, bool> m_framed;
+};
+
 } // namespace
+
+void ignorePlacesWhileFramed()
+{
+    static bool installed = false;
+    if (installed || windowSystem() != WindowSystem::X11)
+        return;
+    installed = true;
+    qGuiApp->installNativeEventFilter(new FramingFilter);
+}
 
 std::optional<QSize> deviceFrame(const QWidget *window)
 {

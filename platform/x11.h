@@ -38,6 +38,14 @@ bool isViewable(const QWidget *window);
 // Qt gives those placed by their client area, by it.
 void moveDeviceClient(const QWidget *window, QPoint origin);
 
+// Keeps from Qt the X server's reports on where a window stands while a window manager frames
+// it. Taken into a frame not yet on the screen, the window stands for a moment at the frame's
+// first corner, and Qt, asking the X server where a reported window is, takes it to be there:
+// on monitors of different scales, on the wrong monitor, where Qt gives the page that
+// monitor's scale and sizes. The window manager's own report, once it has placed the frame,
+// still reaches Qt. Installed once, on X only.
+void ignorePlacesWhileFramed();
+
 // Waits, for at most `limitMs`, until the window manager has finished withdrawing a hidden
 // window (it removes the window's WM_STATE or sets it to Withdrawn). A window mapped again
 // before that is still the child of the frame the window manager is taking down, and some
