@@ -25,7 +25,7 @@ QList<PageFrame *> PageFrame::s_pages;
 
 PageFrame::PageFrame(QWidget *page) : m_page(page)
 {
-    ignorePlacesWhileFramed();
+    takePlacesAsReported();
     s_pages.append(this);
 }
 

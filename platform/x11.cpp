@@ -5,8 +5,8 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QDeadlineTimer>
-#include <QHash>
 #include <QGuiApplication>
+#include <QHash>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -92,8 +92,12 @@ public:
                 m_framed[reparent->window] = reparent->parent != root();
             return false;
         }
+        case XCB_DESTROY_NOTIFY:
+            m_framed.remove(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+            return false;
         case XCB_CONFIGURE_NOTIFY: {
-            const xcb_window_t id = reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window;
+            const xcb_window_t id =
+                reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window;
             if (!isTopLevel(id))
                 return false;
             // Qt asks the X server where a reported window stands now, and a window manager
@@ -143,7 +147,7 @@ private:
 
 } // namespace
 
-void ignorePlacesWhileFramed()
+void takePlacesAsReported()
 {
     static bool installed = false;
     if (installed || windowSystem() != WindowSystem::X11)

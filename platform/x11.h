@@ -38,13 +38,14 @@ bool isViewable(const QWidget *window);
 // Qt gives those placed by their client area, by it.
 void moveDeviceClient(const QWidget *window, QPoint origin);
 
-// Keeps from Qt the X server's reports on where a window stands while a window manager frames
-// it. Taken into a frame not yet on the screen, the window stands for a moment at the frame's
-// first corner, and Qt, asking the X server where a reported window is, takes it to be there:
-// on monitors of different scales, on the wrong monitor, where Qt gives the page that
-// monitor's scale and sizes. The window manager's own report, once it has placed the frame,
-// still reaches Qt. Installed once, on X only.
-void ignorePlacesWhileFramed();
+// Has Qt take the X server's reports on where a top-level window stands as they were made.
+// Qt asks the X server where a reported window is, and by then a window manager may have
+// taken the window into a new frame, still at the screen's corner: Qt would take the page to be
+// there (on monitors of different scales, on the other monitor, at its scale) and size and
+// place it for it. Reports made while the window is in a frame not yet on the screen are
+// dropped: the window manager's own report follows once it has placed the frame. Installed
+// once, on X only.
+void takePlacesAsReported();
 
 // Waits, for at most `limitMs`, until the window manager has finished withdrawing a hidden
 // window (it removes the window's WM_STATE or sets it to Withdrawn). A window mapped again
