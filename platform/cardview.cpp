@@ -11,9 +11,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QResizeEvent>
 #include <QWindow>
 
 #include <functional>

@@ -20,12 +20,32 @@
 
 namespace {
 
+// The program's connection to the X server; on X only.
+xcb_connection_t *x11Connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
 // The connection to the X server for a window that has its X window; none otherwise.
 xcb_connection_t *connectionFor(const QWidget *window)
 {
     if (windowSystem() != WindowSystem::X11 || !window->testAttribute(Qt::WA_WState_Created))
         return nullptr;
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    return x11Connection();
+}
+
+xcb_window_t rootWindow(xcb_connection_t *connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+bool viewable(xcb_connection_t *connection, xcb_window_t id)
+{
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, id), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attributes);
+    return viewable;
 }
 
 // An atom by its name; none while no client has made it (then no window carries it).
@@ -40,9 +60,9 @@ xcb_atom_t existingAtom(xcb_connection_t *connection, const char *name)
 
 std::optional<QPoint> rootPosition(xcb_connection_t *connection, xcb_window_t id)
 {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+        connection, xcb_translate_coordinates(connection, id, rootWindow(connection), 0, 0),
+        nullptr);
     if (!reply)
         return {};
     const QPoint origin(reply->dst_x, reply->dst_y);
@@ -89,7 +109,7 @@ public:
         case XCB_REPARENT_NOTIFY: {
             const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
             if (isTopLevel(reparent->window))
-                m_framed[reparent->window] = reparent->parent != root();
+                m_framed[reparent->window] = reparent->parent != rootWindow(x11Connection());
             return false;
         }
         case XCB_DESTROY_NOTIFY:
@@ -110,7 +130,7 @@ public:
             }
             // In a frame not yet on the screen, the window stands at the frame's first corner
             // for now: the window manager reports the place it chooses.
-            return !viewable(id);
+            return !viewable(x11Connection(), id);
         }
         default:
             return false;
@@ -118,28 +138,12 @@ public:
     }
 
 private:
-    static xcb_connection_t *connection()
-    {
-        return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    }
-    static xcb_window_t root()
-    {
-        return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
-    }
     static bool isTopLevel(xcb_window_t id)
     {
         const QWindowList windows = QGuiApplication::topLevelWindows();
         return std::any_of(windows.cbegin(), windows.cend(), [id](const QWindow *window) {
             return window->handle() && xcb_window_t(window->winId()) == id;
         });
-    }
-    static bool viewable(xcb_window_t id)
-    {
-        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-            connection(), xcb_get_window_attributes(connection(), id), nullptr);
-        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(attributes);
-        return viewable;
     }
 
     QHash<xcb_window_t, bool> m_framed;
@@ -238,13 +242,7 @@ std::optional<QPoint> deviceContentOrigin(const QWidget *window)
 bool isViewable(const QWidget *window)
 {
     xcb_connection_t *connection = connectionFor(window);
-    if (!connection)
-        return false;
-    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, xcb_window_t(window->winId())), nullptr);
-    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(attributes);
-    return viewable;
+    return connection && viewable(connection, xcb_window_t(window->winId()));
 }
 
 void moveDeviceClient(const QWidget *window, QPoint origin)
