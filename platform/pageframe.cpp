@@ -94,11 +94,20 @@ void PageFrame::fitClientToScreen()
         return;
     // Qt sends its own, rounded, position with the new size: a page the user dragged onto the
     // screen stays where it is. One that Qt itself is moving there is not there yet.
+    const QRect screen = deviceGeometry(m_page->screen());
+    const auto onScreen = [&](QPoint origin) {
+        return screen.contains(origin + QPoint(m_page->width(), m_page->height()) *
+                                            m_page->devicePixelRatio() / 2);
+    };
     std::optional<QPoint> origin = deviceClientOrigin(m_page);
-    if (origin && !deviceGeometry(m_page->screen())
-                       .contains(*origin + QPoint(m_page->width(), m_page->height()) *
-                                               m_page->devicePixelRatio() / 2))
+    if (origin && !onScreen(*origin))
         origin.reset();
+    // Dropped at the size it had on the screen it came from, a page may not fit whole where
+    // the user left it, and the window manager pushes it aside before telling: at this screen's
+    // size it fits where the user left it, where the window manager last reported it.
+    const std::optional<QPoint> reported = reportedDeviceClientOrigin(m_page);
+    if (origin && reported && onScreen(*reported))
+        origin = reported;
     m_page->setFixedSize(clientSizeInFrame());
     keepExactSize();
     if (origin)

@@ -94,10 +94,22 @@ void editNormalHints(xcb_connection_t *connection, xcb_window_t id, int words, E
 
 // Follows which of the program's top-level windows a window manager has taken into a frame,
 // and so whether the X server's reports on a window's place count from the screen's corner or
-// from the frame's.
+// from the frame's; and where the window manager last reported each shown window.
 class FramingFilter : public QAbstractNativeEventFilter
 {
 public:
+    static FramingFilter *instance()
+    {
+        static auto *filter = new FramingFilter;
+        return filter;
+    }
+
+    std::optional<QPoint> reportedPlace(xcb_window_t id) const
+    {
+        const auto place = m_reported.constFind(id);
+        return place == m_reported.cend() ? std::nullopt : std::make_optional(*place);
+    }
+
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
         if (type != "xcb_generic_event_t")
@@ -106,31 +118,49 @@ public:
         // The window manager's own reports (sent ones: the type's high bit is set) give the
         // place on the screen, and Qt takes them as they are.
         switch (event->response_type) {
-        case XCB_REPARENT_NOTIFY: {
-            const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
-            if (isTopLevel(reparent->window))
-                m_framed[reparent->window] = reparent->parent != rootWindow(x11Connection());
+        case XCB_CONFIGURE_NOTIFY | 0x80: {
+            const auto *report = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+            if (isTopLevel(report->window))
+                m_reported[report->window] = QPoint(report->x, report->y);
             return false;
         }
-        case XCB_DESTROY_NOTIFY:
-            m_framed.remove(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+        case XCB_UNMAP_NOTIFY:
+            // Shown again, a window is placed anew.
+            m_reported.remove(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window);
             return false;
+        case XCB_REPARENT_NOTIFY: {
+            const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
+            if (isTopLevel(reparent->window)) {
+                const bool framed = reparent->parent != rootWindow(x11Connection());
+                m_framed[reparent->window] = framed;
+                m_managed = m_managed || framed;
+            }
+            return false;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const xcb_window_t id =
+                reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
+            m_framed.remove(id);
+            m_reported.remove(id);
+            return false;
+        }
         case XCB_CONFIGURE_NOTIFY: {
             const xcb_window_t id =
                 reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window;
             if (!isTopLevel(id))
                 return false;
+            // A window that is not on the screen reports nothing Qt needs, where a window
+            // manager runs. It carries out the program's moves and sizes of such a window in
+            // its own time, so a report may show a moment between them: a new size at the old
+            // place. The window manager reports the place it gives the window as it shows it.
+            if (m_managed && !viewable(x11Connection(), id))
+                return true;
             // Qt asks the X server where a reported window stands now, and a window manager
-            // may have taken the window into a frame since, one not yet placed. A report made
-            // while the window was the root's child gives its place on the screen itself: Qt
-            // takes it so.
-            if (!m_framed.value(id)) {
+            // may have taken the window into a frame since. A report made while the window was
+            // the root's child gives its place on the screen itself: Qt takes it so.
+            if (!m_framed.value(id))
                 event->response_type |= 0x80;
-                return false;
-            }
-            // In a frame not yet on the screen, the window stands at the frame's first corner
-            // for now: the window manager reports the place it chooses.
-            return !viewable(x11Connection(), id);
+            return false;
         }
         default:
             return false;
@@ -147,6 +177,9 @@ private:
     }
 
     QHash<xcb_window_t, bool> m_framed;
+    bool m_managed = false; // a window manager has framed one of them
+    // The window manager's reports (sent ones) since each window was last shown.
+    QHash<xcb_window_t, QPoint> m_reported;
 };
 
 } // namespace
@@ -157,7 +190,7 @@ void takePlacesAsReported()
     if (installed || windowSystem() != WindowSystem::X11)
         return;
     installed = true;
-    qGuiApp->installNativeEventFilter(new FramingFilter);
+    qGuiApp->installNativeEventFilter(FramingFilter::instance());
 }
 
 std::optional<QSize> deviceFrame(const QWidget *window)
@@ -213,6 +246,13 @@ std::optional<QPoint> deviceClientOrigin(const QWidget *window)
     if (!connection || !window->isVisible())
         return {};
     return rootPosition(connection, xcb_window_t(window->winId()));
+}
+
+std::optional<QPoint> reportedDeviceClientOrigin(const QWidget *window)
+{
+    if (!connectionFor(window) || !window->isVisible())
+        return {};
+    return FramingFilter::instance()->reportedPlace(xcb_window_t(window->winId()));
 }
 
 std::optional<QPoint> deviceContentOrigin(const QWidget *window)
