@@ -247,10 +247,10 @@ void EndToEndTest::desktops()
         desktopOnWayland();
         return;
     }
-    const qreal scale = setup.scale();
+    qreal scale = setup.scale();
     // Qt places windows, and lays out their content, in whole logical pixels: above scale 1 an
     // edge may be a device pixel off. The windows' sizes are exact.
-    const int slack = scale == 1 ? 0 : 1;
+    int slack = scale == 1 ? 0 : 1;
 
     TornivoProcess tornivo(*m_desktop, m_opener.environment());
     // The address page is active at start, on every desktop: what the user types goes to it.
@@ -262,8 +262,9 @@ void EndToEndTest::desktops()
     // The address page, centred on the whole desktop at 740 x 550 scaled, its outer size;
     // without a window manager there is no frame, and the page is its client area alone.
     const bool framed = !setup.windowManager.isEmpty();
-    const QSize outerSize = QSizeF(QSizeF(740, 550) * scale).toSize();
-    const QSize expectedSize = framed ? outerSize : QSizeF(QSizeF(734, 525) * scale).toSize();
+    const auto outerSizeAt = [](qreal scale) { return QSizeF(QSizeF(740, 550) * scale).toSize(); };
+    const QSize outerSize = outerSizeAt(scale);
+    QSize expectedSize = framed ? outerSize : QSizeF(QSizeF(734, 525) * scale).toSize();
     // The frame comes first, the size that fits it a moment later.
     QTRY_VERIFY2_WITH_TIMEOUT(m_desktop->outerGeometry(main).size() == expectedSize,
                               qPrintable(text(m_desktop->outerGeometry(main))), 10000);
@@ -293,6 +294,85 @@ void EndToEndTest::desktops()
                  text(client));
     };
 
+    // From the address page with its address entered, once round the first three pages and
+    // back: the preview shows the browser's area as the screen showed it, the card covers its
+    // view as at scale 1, and the site, shown again after Back, stands where the preview
+    // showed its picture, pixel for pixel.
+    QString preview, scene;
+    const auto loadPromoteAndGoBack = [&] {
+        QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 30000));
+        preview = m_desktop->waitForWindow(Caption::Page);
+        QVERIFY(!preview.isEmpty());
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
+
+        const QRect area = browserArea(client.size(), scale);
+        const int border = qRound(4 * scale);
+        QString mismatch;
+        const auto previewMismatch = [&] {
+            return mismatch =
+                       framedPageMismatch(m_desktop->screenshot(preview), area, border, slack);
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return previewMismatch().isEmpty(); }, 10000),
+                 qPrintable(mismatch));
+        const QImage picture = m_desktop->screenshot(preview).copy(area);
+
+        // The card stands 247 pixels high in the middle of any view at scale 1.
+        scene = usersteps::promote(*m_desktop, preview);
+        QVERIFY(!scene.isEmpty());
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(placed(scene)), 10000);
+        const qreal expectedShare = 247 / (area.height() / scale);
+        qreal share = 0;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         share = cardShareOnAxis(m_desktop->screenshot(scene), area);
+                         return qAbs(share / expectedShare - 1) <= 0.02;
+                     },
+                     15000),
+                 qPrintable(QStringLiteral("%1 % of the view's height instead of %2 %")
+                                .arg(share * 100)
+                                .arg(expectedShare * 100)));
+
+        // Back twice, each page where the last one was.
+        m_desktop->clickBack(scene, "scene");
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_desktop->isMapped(preview) && !m_desktop->isMapped(scene); }, 20000));
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
+        m_desktop->clickBack(preview, "preview");
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(preview); }, 20000));
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
+        int differing = 0;
+        QRect differences;
+        QImage site;
+        if (!QTest::qWaitFor(
+                [&] {
+                    site = m_desktop->screenshot(main).copy(area);
+                    differing = 0;
+                    differences = {};
+                    for (int y = 0; y < site.height(); ++y)
+                        for (int x = 0; x < site.width(); ++x)
+                            if (site.pixel(x, y) != picture.pixel(x, y)) {
+                                ++differing;
+                                differences |= QRect(x, y, 1, 1);
+                            }
+                    return differing == 0;
+                },
+                10000)) {
+            // Both pictures, for the one who finds out why.
+            const QString row = QString::fromLatin1(QTest::currentDataTag());
+            const QString sitePath =
+                QDir::temp().filePath(QStringLiteral("tornivo-%1-after-back.png").arg(row));
+            const QString picturePath =
+                QDir::temp().filePath(QStringLiteral("tornivo-%1-preview.png").arg(row));
+            site.save(sitePath);
+            picture.save(picturePath);
+            QFAIL(qPrintable(QStringLiteral("%1 pixels differ, within %2 of the browser's area; "
+                                            "the site is in %3, the preview's picture in %4")
+                                 .arg(differing)
+                                 .arg(text(differences), sitePath, picturePath)));
+        }
+    };
+
     if (framed) {
         m_desktop->typeAddress(main, m_server.url("/site"));
     } else {
@@ -301,62 +381,9 @@ void EndToEndTest::desktops()
         m_desktop->run("xdotool", {"type", "--delay", "5", m_server.url("/site").toString()});
         m_desktop->run("xdotool", {"key", "Return"});
     }
-    QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 30000));
-    const QString preview = m_desktop->waitForWindow(Caption::Page);
-    QVERIFY(!preview.isEmpty());
-    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
-
-    // The preview shows the browser's area as the screen showed it, all four sides.
-    const QRect area = browserArea(client.size(), scale);
-    const int border = qRound(4 * scale);
-    QString mismatch;
-    const auto previewMismatch = [&] {
-        return mismatch = framedPageMismatch(m_desktop->screenshot(preview), area, border, slack);
-    };
-    QVERIFY2(QTest::qWaitFor([&] { return previewMismatch().isEmpty(); }, 10000),
-             qPrintable(mismatch));
-    const QImage picture = m_desktop->screenshot(preview).copy(area);
-
-    // The card covers as much of its view as at scale 1, where it stands 247 pixels high in
-    // the middle of any view.
-    const QString scene = usersteps::promote(*m_desktop, preview);
-    QVERIFY(!scene.isEmpty());
-    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(placed(scene)), 10000);
-    const qreal expectedShare = 247 / (area.height() / scale);
-    qreal share = 0;
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     share = cardShareOnAxis(m_desktop->screenshot(scene), area);
-                     return qAbs(share / expectedShare - 1) <= 0.02;
-                 },
-                 15000),
-             qPrintable(QStringLiteral("%1 % of the view's height instead of %2 %")
-                            .arg(share * 100)
-                            .arg(expectedShare * 100)));
-
-    // Back twice, each page where the last one was.
-    m_desktop->clickBack(scene, "scene");
-    QVERIFY(QTest::qWaitFor(
-        [&] { return m_desktop->isMapped(preview) && !m_desktop->isMapped(scene); }, 20000));
-    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
-    m_desktop->clickBack(preview, "preview");
-    QVERIFY(QTest::qWaitFor(
-        [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(preview); }, 20000));
-    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
-    // The site, still loaded, stands where the preview showed its picture, pixel for pixel:
-    // the address page is drawn as the other pages are.
-    int differing = 0;
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     const QImage site = m_desktop->screenshot(main).copy(area);
-                     differing = 0;
-                     for (int y = 0; y < site.height(); ++y)
-                         for (int x = 0; x < site.width(); ++x)
-                             differing += site.pixel(x, y) != picture.pixel(x, y);
-                     return differing == 0;
-                 },
-                 10000),
-             qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+    loadPromoteAndGoBack();
+    if (QTest::currentTestFailed())
+        return;
 
     if (framed) {
         // The user drags the address page by its title bar, by an odd number of device
@@ -377,6 +404,32 @@ void EndToEndTest::desktops()
         QVERIFY(QTest::qWaitFor(
             [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(farewell); }, 20000));
         QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
+    }
+
+    // On monitors of different scales the user drags the address page wholly onto a monitor
+    // of another scale, to its middle: there the page takes that monitor's scale at its exact
+    // outer size, and captures and draws the card as where it opened.
+    const QList<QRect> monitors = setup.monitorGeometries();
+    int other = 0;
+    while (other < monitors.size() && setup.scale(other) == scale)
+        ++other;
+    if (framed && other < monitors.size()) {
+        scale = setup.scale(other);
+        slack = scale == 1 ? 0 : 1;
+        expectedSize = outerSizeAt(scale);
+        const QPoint to =
+            monitors[other].center() - QPoint(expectedSize.width() / 2, expectedSize.height() / 2);
+        QVERIFY2(m_desktop->drag(main, to - m_desktop->outerGeometry(main).topLeft()),
+                 qPrintable(placed(main)));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_desktop->outerGeometry(main).size() == expectedSize,
+                                  qPrintable(placed(main)), 10000);
+        QVERIFY2(monitors[other].contains(m_desktop->outerGeometry(main)),
+                 qPrintable(placed(main)));
+        client = m_desktop->clientGeometry(main);
+        m_desktop->typeAddress(main, m_server.url("/site"));
+        loadPromoteAndGoBack();
+        if (QTest::currentTestFailed())
+            return;
     }
 
     QVERIFY(m_desktop->closeWindow(Caption::Main));

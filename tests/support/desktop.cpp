@@ -49,24 +49,33 @@ QList<QRect> DesktopSetup::monitorGeometries() const
     return geometries;
 }
 
-int DesktopSetup::centreMonitor() const
+int DesktopSetup::monitorAt(QPoint point) const
 {
-    const QPoint centre(screen.width() / 2, screen.height() / 2);
     const QList<QRect> geometries = monitorGeometries();
     for (int i = 0; i < geometries.size(); ++i)
-        if (geometries[i].contains(centre))
+        if (geometries[i].contains(point))
             return i;
     return 0;
 }
 
-qreal DesktopSetup::scale() const
+int DesktopSetup::centreMonitor() const
+{
+    return monitorAt(QPoint(screen.width() / 2, screen.height() / 2));
+}
+
+qreal DesktopSetup::scale(int monitor) const
 {
     if (!screenScaleFactors.isEmpty())
         return screenScaleFactors.split(QLatin1Char(';'))
-            .value(centreMonitor())
+            .value(monitor)
             .section(QLatin1Char('='), -1)
             .toDouble();
     return scaleFactor.isEmpty() ? 1.0 : scaleFactor.toDouble();
+}
+
+qreal DesktopSetup::scale() const
+{
+    return scale(centreMonitor());
 }
 
 bool DesktopSetup::isSupported() const
@@ -473,7 +482,8 @@ bool VirtualDesktop::drag(const QString &id, QPoint offset) const
 
 pagelayout::DeviceClient VirtualDesktop::deviceClient(const QString &id) const
 {
-    return {clientGeometry(id).size(), m_setup.scale()};
+    const QRect client = clientGeometry(id);
+    return {client.size(), m_setup.scale(m_setup.monitorAt(client.center()))};
 }
 
 void VirtualDesktop::press(const QString &id, const QString &page, const QString &component) const
@@ -494,11 +504,11 @@ void VirtualDesktop::clickBack(const QString &id, const QString &page) const
 bool VirtualDesktop::waitForForwardLook(const QString &id, const QString &page, bool enabled,
                                         int timeoutMs) const
 {
-    const qreal scale = m_setup.scale();
     const auto looks = [&, looksEnabled = enabled] {
         const QImage shot = screenshot(id);
-        const QRect button =
-            pagelayout::DeviceClient{shot.size(), scale}.place(page, QStringLiteral("btnNext"));
+        const pagelayout::DeviceClient client = deviceClient(id);
+        const qreal scale = client.scale;
+        const QRect button = client.place(page, QStringLiteral("btnNext"));
         // Dark text on a light face; a window not yet painted reads all black.
         int dark = 0, light = 0;
         for (int y = button.top(); y <= button.bottom() && y < shot.height(); ++y) {

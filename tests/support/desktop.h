@@ -39,9 +39,13 @@ struct DesktopSetup
     bool isSupported() const;
     // The monitors in device pixels, the first (primary) one first.
     QList<QRect> monitorGeometries() const;
+    // The monitor that holds a point of the screen; the first one outside them all.
+    int monitorAt(QPoint point) const;
     // The monitor that holds the desktop's centre, where the pages open, wholly on it.
     int centreMonitor() const;
-    // The device pixels to a logical pixel on that monitor.
+    // The device pixels to a logical pixel on a monitor, and on the centre monitor. Qt gives a
+    // window the scale of the monitor that holds its centre.
+    qreal scale(int monitor) const;
     qreal scale() const;
 
     static QStringList names();
@@ -93,7 +97,8 @@ public:
     // Drags a framed window by its title bar with the mouse, by `offset` device pixels; true
     // once the window has moved.
     bool drag(const QString &id, QPoint offset) const;
-    // The places of a page's components in a window's client area, in device pixels.
+    // The places of a page's components in a window's client area, in device pixels, at the
+    // scale of the monitor the window is on.
     pagelayout::DeviceClient deviceClient(const QString &id) const;
     // A click on a component of a page ("address", "preview", "scene" or "farewell") shown
     // in a window, at its centre, found in the page's layout.
