@@ -141,9 +141,12 @@ void CaptureTest::load(const QString &path)
         if (onWayland()) {
             shown = browser->grab(QRect(point, QSize(1, 1))).toImage();
         } else {
-            const QPoint global = browser->mapToGlobal(point);
-            shown = QGuiApplication::primaryScreen()
-                        ->grabWindow(0, global.x(), global.y(), 1, 1)
+            // In the page's own coordinates, on the screen it is on: Qt scales a point by that
+            // screen's scale alone, which for a point of the whole desktop holds only on a
+            // desktop of one scale.
+            const QPoint inPage = browser->mapTo(frmMain, point);
+            shown = frmMain->screen()
+                        ->grabWindow(frmMain->winId(), inPage.x(), inPage.y(), 1, 1)
                         .toImage();
         }
         return shown.isNull() ? QRgb(0xffffff) : shown.pixel(0, 0) & 0xffffff;
