@@ -130,11 +130,8 @@ public:
             return false;
         case XCB_REPARENT_NOTIFY: {
             const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
-            if (isTopLevel(reparent->window)) {
-                const bool framed = reparent->parent != rootWindow(x11Connection());
-                m_framed[reparent->window] = framed;
-                m_managed = m_managed || framed;
-            }
+            if (isTopLevel(reparent->window))
+                m_framed[reparent->window] = reparent->parent != rootWindow(x11Connection());
             return false;
         }
         case XCB_DESTROY_NOTIFY: {
@@ -149,18 +146,17 @@ public:
                 reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window;
             if (!isTopLevel(id))
                 return false;
-            // A window that is not on the screen reports nothing Qt needs, where a window
-            // manager runs. It carries out the program's moves and sizes of such a window in
-            // its own time, so a report may show a moment between them: a new size at the old
-            // place. The window manager reports the place it gives the window as it shows it.
-            if (m_managed && !viewable(x11Connection(), id))
-                return true;
             // Qt asks the X server where a reported window stands now, and a window manager
-            // may have taken the window into a frame since. A report made while the window was
-            // the root's child gives its place on the screen itself: Qt takes it so.
-            if (!m_framed.value(id))
+            // may have taken the window into a frame since, one not yet placed. A report made
+            // while the window was the root's child gives its place on the screen itself: Qt
+            // takes it so.
+            if (!m_framed.value(id)) {
                 event->response_type |= 0x80;
-            return false;
+                return false;
+            }
+            // In a frame not yet on the screen, the window stands at the frame's first corner
+            // for now: the window manager reports the place it chooses.
+            return !viewable(x11Connection(), id);
         }
         default:
             return false;
@@ -177,7 +173,6 @@ private:
     }
 
     QHash<xcb_window_t, bool> m_framed;
-    bool m_managed = false; // a window manager has framed one of them
     // The window manager's reports (sent ones) since each window was last shown.
     QHash<xcb_window_t, QPoint> m_reported;
 };
