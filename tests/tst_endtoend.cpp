@@ -248,9 +248,6 @@ void EndToEndTest::desktops()
         return;
     }
     qreal scale = setup.scale();
-    // Qt places windows, and lays out their content, in whole logical pixels: above scale 1 an
-    // edge may be a device pixel off. The windows' sizes are exact.
-    int slack = scale == 1 ? 0 : 1;
 
     TornivoProcess tornivo(*m_desktop, m_opener.environment());
     // The address page is active at start, on every desktop: what the user types goes to it.
@@ -307,6 +304,9 @@ void EndToEndTest::desktops()
 
         const QRect area = browserArea(client.size(), scale);
         const int border = qRound(4 * scale);
+        // Qt places windows, and lays out their content, in whole logical pixels: above scale 1
+        // an edge may be a device pixel off. The windows' sizes are exact.
+        const int slack = scale == 1 ? 0 : 1;
         QString mismatch;
         const auto previewMismatch = [&] {
             return mismatch =
@@ -415,7 +415,6 @@ void EndToEndTest::desktops()
         ++other;
     if (framed && other < monitors.size()) {
         scale = setup.scale(other);
-        slack = scale == 1 ? 0 : 1;
         expectedSize = outerSizeAt(scale);
         const QPoint to =
             monitors[other].center() - QPoint(expectedSize.width() / 2, expectedSize.height() / 2);

@@ -504,11 +504,11 @@ void VirtualDesktop::clickBack(const QString &id, const QString &page) const
 bool VirtualDesktop::waitForForwardLook(const QString &id, const QString &page, bool enabled,
                                         int timeoutMs) const
 {
+    const qreal scale = deviceClient(id).scale;
     const auto looks = [&, looksEnabled = enabled] {
         const QImage shot = screenshot(id);
-        const pagelayout::DeviceClient client = deviceClient(id);
-        const qreal scale = client.scale;
-        const QRect button = client.place(page, QStringLiteral("btnNext"));
+        const QRect button =
+            pagelayout::DeviceClient{shot.size(), scale}.place(page, QStringLiteral("btnNext"));
         // Dark text on a light face; a window not yet painted reads all black.
         int dark = 0, light = 0;
         for (int y = button.top(); y <= button.bottom() && y < shot.height(); ++y) {
