@@ -110,6 +110,9 @@ public:
         return place == m_reported.cend() ? std::nullopt : std::make_optional(*place);
     }
 
+    // The program has asked for a window not on the screen to be moved there.
+    void movingTo(xcb_window_t id, QPoint place) { m_requested[id] = place; }
+
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
         if (type != "xcb_generic_event_t")
@@ -128,6 +131,10 @@ public:
             // Shown again, a window is placed anew.
             m_reported.remove(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window);
             return false;
+        case XCB_MAP_NOTIFY:
+            // On the screen, a window is placed by the window manager, which reports it.
+            m_requested.remove(reinterpret_cast<const xcb_map_notify_event_t *>(event)->window);
+            return false;
         case XCB_REPARENT_NOTIFY: {
             const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
             if (isTopLevel(reparent->window))
@@ -139,6 +146,7 @@ public:
                 reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
             m_framed.remove(id);
             m_reported.remove(id);
+            m_requested.remove(id);
             return false;
         }
         case XCB_CONFIGURE_NOTIFY: {
@@ -151,6 +159,18 @@ public:
             // while the window was the root's child gives its place on the screen itself: Qt
             // takes it so.
             if (!m_framed.value(id)) {
+                // A window manager carries out the moves and sizes of a window not on the
+                // screen one request at a time, in its own time: until the program's last
+                // move is done, a report gives a place the window is about to leave (the new
+                // size at the old place), and Qt would place and size the window for it.
+                const auto *report = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+                const auto requested = m_requested.constFind(id);
+                if (requested != m_requested.cend()) {
+                    if (*requested != QPoint(report->x, report->y) &&
+                        !viewable(x11Connection(), id))
+                        return true;
+                    m_requested.erase(requested);
+                }
                 event->response_type |= 0x80;
                 return false;
             }
@@ -175,6 +195,8 @@ private:
     QHash<xcb_window_t, bool> m_framed;
     // The window manager's reports (sent ones) since each window was last shown.
     QHash<xcb_window_t, QPoint> m_reported;
+    // The program's last move of each window not on the screen, until it is carried out.
+    QHash<xcb_window_t, QPoint> m_requested;
 };
 
 } // namespace
@@ -292,6 +314,8 @@ void moveDeviceClient(const QWidget *window, QPoint origin)
         hints[1] = uint32_t(origin.x());
         hints[2] = uint32_t(origin.y());
     });
+    if (!viewable(connection, id))
+        FramingFilter::instance()->movingTo(id, origin);
     const uint32_t position[] = {uint32_t(origin.x()), uint32_t(origin.y())};
     xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
     xcb_flush(connection);

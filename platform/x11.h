@@ -49,8 +49,11 @@ void moveDeviceClient(const QWidget *window, QPoint origin);
 // taken the window into a new frame, still at the screen's corner: Qt would take the page to be
 // there (on monitors of different scales, on the other monitor, at its scale) and size and
 // place it for it. Reports made while the window is in a frame not yet on the screen are
-// dropped: the window manager's own report follows once it has placed the frame. Installed
-// once, on X only.
+// dropped: the window manager's own report follows once it has placed the frame. So are those
+// on a window not on the screen that give a place other than the one it was last moved to
+// here: a window manager carries out a hidden window's moves and sizes one at a time, and a
+// report between them (the new size at the old place) gives a place the window is leaving.
+// Installed once, on X only.
 void takePlacesAsReported();
 
 // Waits, for at most `limitMs`, until the window manager has finished withdrawing a hidden
