@@ -5,6 +5,7 @@
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
+#include "platform/windowsystem.h"
 #include "platform/x11.h"
 #include "sites.h"
 #include "testmain.h"
@@ -87,6 +88,12 @@ private:
         return rows;
     }
     static bool isFramed(const QImage &image, QRgb inside, QRgb border, int borderWidth);
+    // Moves a shown page's client area to a point of the screen, in device pixels, as a drag
+    // does: the window manager moves the page and reports it, and Qt learns the new place (and
+    // scale) from that report. Qt's own move of a shown page takes it to the new place's scale
+    // before the window is there, which no user does. True once the page stands there and Qt
+    // knows it.
+    static bool moveAsDragged(QWidget *page, QPoint origin);
 
     TestServer m_server;
     // Each site's inside and border.
@@ -102,6 +109,21 @@ void CaptureTest::initTestCase()
     m_server.serve("/yellow-on-green", TestServer::framedPage("#20a050", "#f0e020"));
     m_colours = {{"/red-on-blue", {Site::Inside, Site::Border}},
                  {"/yellow-on-green", {qRgb(0x20, 0xa0, 0x50), qRgb(0xf0, 0xe0, 0x20)}}};
+}
+
+bool CaptureTest::moveAsDragged(QWidget *page, QPoint origin)
+{
+    moveDeviceClient(page, origin);
+    return QTest::qWaitFor([&] {
+        const QScreen *screen = page->screen();
+        const QPointF known = QPointF(page->geometry().topLeft() - screen->geometry().topLeft()) *
+                                  page->devicePixelRatio() +
+                              deviceGeometry(screen).topLeft();
+        // Qt's logical place is rounded.
+        return deviceClientOrigin(page) == origin &&
+               qAbs(known.x() - origin.x()) < page->devicePixelRatio() &&
+               qAbs(known.y() - origin.y()) < page->devicePixelRatio();
+    });
 }
 
 void CaptureTest::init()
@@ -290,22 +312,17 @@ void CaptureTest::previewTakesAddressPagePosition()
 {
     if (onWayland())
         QSKIP("Wayland: the compositor places every page");
-    const std::optional<QPoint> before = deviceClientOrigin(frmMain);
-    frmMain->move(31, 47); // the user dragged the address page
-    QTRY_COMPARE(frmMain->pos(), QPoint(31, 47));
-    // Qt's position changes at once, the window's when the window manager has moved it.
-    QTRY_VERIFY(deviceClientOrigin(frmMain) != before);
-    // All pages wear one frame: the client areas meet exactly where the frames do, and Qt
-    // may learn a new window's frame late. Compared in device pixels, where Qt's logical
-    // positions are rounded.
-    const std::optional<QPoint> client = deviceClientOrigin(frmMain);
+    // The user dragged the address page to the top-left of the first monitor, at a place no
+    // whole logical position gives at the scales 1.5 and 2.
+    const QPoint dropped =
+        deviceGeometry(QGuiApplication::primaryScreen()).topLeft() + QPoint(61, 93);
+    QVERIFY(moveAsDragged(frmMain, dropped));
     frmMain->WebBrowser1DocumentComplete();
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
     QVERIFY(!frmMain->isVisible());
-    if (client)
-        QTRY_COMPARE(deviceClientOrigin(frmPreview).value_or(QPoint()), *client);
-    else
-        QTRY_COMPARE(frmPreview->pos(), QPoint(31, 47));
+    // All pages wear one frame: the client areas meet exactly where the frames do, and Qt
+    // may learn a new window's frame late.
+    QTRY_COMPARE(deviceClientOrigin(frmPreview).value_or(QPoint()), dropped);
 }
 
 void CaptureTest::backEnablesContinueAndKeepsTheSite()
@@ -319,19 +336,21 @@ void CaptureTest::backEnablesContinueAndKeepsTheSite()
     // before the hand-off placed it.
     if (deviceClientOrigin(frmPreview))
         QTRY_VERIFY(isViewable(frmPreview));
-    const std::optional<QPoint> before = deviceClientOrigin(frmPreview);
-    frmPreview->move(200, 100);
-    if (before)
-        QTRY_VERIFY(deviceClientOrigin(frmPreview) != before);
-    const std::optional<QPoint> client = deviceClientOrigin(frmPreview);
+    const QPoint dropped =
+        deviceGeometry(QGuiApplication::primaryScreen()).topLeft() + QPoint(301, 151);
+    const bool onX = deviceClientOrigin(frmPreview).has_value();
+    if (onX)
+        QVERIFY(moveAsDragged(frmPreview, dropped));
+    else
+        frmPreview->move(200, 100);
     frmPreview->btnPrevClick();
     QVERIFY(frmMain->isVisible());
     QVERIFY(!frmPreview->isVisible());
     QVERIFY(ui::btnNext(frmMain)->isEnabled());
     QCOMPARE(ui::url(frmMain)->text(), address);
     QCOMPARE(ui::WebBrowser1(frmMain)->url(), site);
-    if (client) // on X, in device pixels, where Qt's logical positions are rounded
-        QTRY_COMPARE(deviceClientOrigin(frmMain).value_or(QPoint()), *client);
+    if (onX) // in device pixels, where Qt's logical positions are rounded
+        QTRY_COMPARE(deviceClientOrigin(frmMain).value_or(QPoint()), dropped);
     else if (!onWayland()) // where the compositor places every page
         QTRY_COMPARE(frmMain->pos(), QPoint(200, 100));
 }
@@ -372,9 +391,9 @@ void CaptureTest::partOffTheScreenIsWhite()
         QSKIP("This window manager keeps every window whole on the screen");
     load("/red-on-blue");
     frmPreview->btnPrevClick();
-    frmMain->move(-200, 100); // the browser's left 193 columns and the frame's lie off the screen
-    QTRY_COMPARE(frmMain->pos(), QPoint(-200, 100));
-    QTest::qWait(300);
+    // The browser's left columns and the frame's lie off the screen.
+    QVERIFY(moveAsDragged(frmMain, deviceGeometry(QGuiApplication::primaryScreen()).topLeft() +
+                                       QPoint(-device(200), device(100))));
     const int off = device(-ui::WebBrowser1(frmMain)->mapToGlobal(QPoint()).x());
     frmMain->WebBrowser1DocumentComplete();
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
