@@ -162,12 +162,13 @@ public:
                 // A window manager carries out the moves and sizes of a window not on the
                 // screen one request at a time, in its own time: until the program's last
                 // move is done, a report gives a place the window is about to leave (the new
-                // size at the old place), and Qt would place and size the window for it.
+                // size at the old place), and Qt would place and size the window for it. The
+                // reports are taken in the order they were made, whatever the window manager
+                // has done since.
                 const auto *report = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
                 const auto requested = m_requested.constFind(id);
                 if (requested != m_requested.cend()) {
-                    if (*requested != QPoint(report->x, report->y) &&
-                        !viewable(x11Connection(), id))
+                    if (*requested != QPoint(report->x, report->y))
                         return true;
                     m_requested.erase(requested);
                 }
