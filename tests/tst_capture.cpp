@@ -94,6 +94,11 @@ private:
     // before the window is there, which no user does. True once the page stands there and Qt
     // knows it.
     static bool moveAsDragged(QWidget *page, QPoint origin);
+    // A point of the first (primary) monitor, in device pixels from its corner.
+    static QPoint onFirstMonitor(QPoint offset)
+    {
+        return deviceGeometry(QGuiApplication::primaryScreen()).topLeft() + offset;
+    }
 
     TestServer m_server;
     // Each site's inside and border.
@@ -314,8 +319,7 @@ void CaptureTest::previewTakesAddressPagePosition()
         QSKIP("Wayland: the compositor places every page");
     // The user dragged the address page to the top-left of the first monitor, at a place no
     // whole logical position gives at the scales 1.5 and 2.
-    const QPoint dropped =
-        deviceGeometry(QGuiApplication::primaryScreen()).topLeft() + QPoint(61, 93);
+    const QPoint dropped = onFirstMonitor(QPoint(61, 93));
     QVERIFY(moveAsDragged(frmMain, dropped));
     frmMain->WebBrowser1DocumentComplete();
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
@@ -332,17 +336,16 @@ void CaptureTest::backEnablesContinueAndKeepsTheSite()
     const QUrl site = ui::WebBrowser1(frmMain)->url();
     ui::btnNext(frmMain)->setEnabled(false);
 
-    // Until the window manager has mapped the preview, the X server has it where it was
-    // before the hand-off placed it.
-    if (deviceClientOrigin(frmPreview))
-        QTRY_VERIFY(isViewable(frmPreview));
-    const QPoint dropped =
-        deviceGeometry(QGuiApplication::primaryScreen()).topLeft() + QPoint(301, 151);
+    const QPoint dropped = onFirstMonitor(QPoint(301, 151));
     const bool onX = deviceClientOrigin(frmPreview).has_value();
-    if (onX)
+    if (onX) {
+        // Until the window manager has mapped the preview, the X server has it where it was
+        // before the hand-off placed it.
+        QTRY_VERIFY(isViewable(frmPreview));
         QVERIFY(moveAsDragged(frmPreview, dropped));
-    else
+    } else {
         frmPreview->move(200, 100);
+    }
     frmPreview->btnPrevClick();
     QVERIFY(frmMain->isVisible());
     QVERIFY(!frmPreview->isVisible());
@@ -392,8 +395,7 @@ void CaptureTest::partOffTheScreenIsWhite()
     load("/red-on-blue");
     frmPreview->btnPrevClick();
     // The browser's left columns and the frame's lie off the screen.
-    QVERIFY(moveAsDragged(frmMain, deviceGeometry(QGuiApplication::primaryScreen()).topLeft() +
-                                       QPoint(-device(200), device(100))));
+    QVERIFY(moveAsDragged(frmMain, onFirstMonitor(QPoint(-device(200), device(100)))));
     const int off = device(-ui::WebBrowser1(frmMain)->mapToGlobal(QPoint()).x());
     frmMain->WebBrowser1DocumentComplete();
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
