@@ -5,7 +5,6 @@
 
 #include "pages/forms.h"
 #include "platform/handoff.h"
-#include "platform/x11.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/preview/preview.h"
@@ -186,9 +185,6 @@ private slots:
     {
         QCOMPARE(frm3D->spinSpeed, 0);
         QVERIFY(ui::btnNext(frm3D)->isEnabled());
-        // Where the preview's client area is on X, in device pixels: Qt may learn the window
-        // manager's frame around it late, and until then take the frame's corner for it.
-        const std::optional<QPoint> client = deviceClientOrigin(frmPreview);
         // As the click leaves them: the view may take longer than the spin-up timer's first
         // second to come on a busy machine, and the first tick raises the speed.
         QTest::mouseClick(ui::btnNext(frmPreview), Qt::LeftButton);
@@ -204,13 +200,10 @@ private slots:
             QCOMPARE(view()->size(), QSize(720, 432));
         QVERIFY(frm3D->isVisible() && !frmPreview->isVisible());
         // Where the preview was. All pages wear one frame, so the client areas meet exactly
-        // where the frames do.
+        // where the frames do; Qt may learn a new window's frame late.
         if (QGuiApplication::platformName() == QLatin1String("wayland"))
             QSKIP("Wayland: the compositor places every page");
-        if (client)
-            QTRY_COMPARE(deviceClientOrigin(frm3D).value_or(QPoint()), *client);
-        else
-            QTRY_COMPARE(frm3D->geometry().topLeft(), frmPreview->geometry().topLeft());
+        QTRY_COMPARE(frm3D->geometry().topLeft(), frmPreview->geometry().topLeft());
     }
 
     void schedule_data()
