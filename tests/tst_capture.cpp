@@ -325,7 +325,9 @@ void CaptureTest::previewTakesAddressPagePosition()
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
     QVERIFY(!frmMain->isVisible());
     // All pages wear one frame: the client areas meet exactly where the frames do, and Qt
-    // may learn a new window's frame late.
+    // may learn a new window's frame late. Until the window manager has mapped the page, it
+    // may hold it in a new frame that it has not placed yet, at the screen's corner.
+    QTRY_VERIFY(isViewable(frmPreview));
     QTRY_COMPARE(deviceClientOrigin(frmPreview).value_or(QPoint()), dropped);
 }
 
@@ -352,10 +354,14 @@ void CaptureTest::backEnablesContinueAndKeepsTheSite()
     QVERIFY(ui::btnNext(frmMain)->isEnabled());
     QCOMPARE(ui::url(frmMain)->text(), address);
     QCOMPARE(ui::WebBrowser1(frmMain)->url(), site);
-    if (onX) // in device pixels, where Qt's logical positions are rounded
+    if (onX) {
+        // In device pixels, where Qt's logical positions are rounded, once the window manager
+        // has mapped the page.
+        QTRY_VERIFY(isViewable(frmMain));
         QTRY_COMPARE(deviceClientOrigin(frmMain).value_or(QPoint()), dropped);
-    else if (!onWayland()) // where the compositor places every page
+    } else if (!onWayland()) { // where the compositor places every page
         QTRY_COMPARE(frmMain->pos(), QPoint(200, 100));
+    }
 }
 
 // Back right after the capture, before the window manager has taken the address page down

@@ -3,13 +3,14 @@
 // card in real time, and the frames its view draws.
 #include "support/testmain.h"
 
-#include "pages/forms.h"
-#include "platform/handoff.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
+#include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
 #include "platform/cardview.h"
+#include "platform/handoff.h"
+#include "platform/x11.h"
 
 #include "components.h"
 
@@ -185,6 +186,13 @@ private slots:
     {
         QCOMPARE(frm3D->spinSpeed, 0);
         QVERIFY(ui::btnNext(frm3D)->isEnabled());
+        // Where the preview's client area stands on the screen, on X in device pixels: Qt may
+        // learn the window manager's frame around it late, and until then take the frame's
+        // corner for it.
+        const bool onX = deviceClientOrigin(frmPreview).has_value();
+        if (onX)
+            QTRY_VERIFY(isViewable(frmPreview));
+        const std::optional<QPoint> client = deviceClientOrigin(frmPreview);
         // As the click leaves them: the view may take longer than the spin-up timer's first
         // second to come on a busy machine, and the first tick raises the speed.
         QTest::mouseClick(ui::btnNext(frmPreview), Qt::LeftButton);
@@ -200,10 +208,17 @@ private slots:
             QCOMPARE(view()->size(), QSize(720, 432));
         QVERIFY(frm3D->isVisible() && !frmPreview->isVisible());
         // Where the preview was. All pages wear one frame, so the client areas meet exactly
-        // where the frames do; Qt may learn a new window's frame late.
+        // where the frames do.
         if (QGuiApplication::platformName() == QLatin1String("wayland"))
             QSKIP("Wayland: the compositor places every page");
-        QTRY_COMPARE(frm3D->geometry().topLeft(), frmPreview->geometry().topLeft());
+        if (onX) {
+            // Until the window manager has mapped the page, it may hold it in a new frame that
+            // it has not placed yet, at the screen's corner.
+            QTRY_VERIFY(isViewable(frm3D));
+            QTRY_COMPARE(deviceClientOrigin(frm3D).value_or(QPoint()), client.value_or(QPoint()));
+        } else {
+            QTRY_COMPARE(frm3D->geometry().topLeft(), frmPreview->geometry().topLeft());
+        }
     }
 
     void schedule_data()
