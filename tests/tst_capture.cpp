@@ -135,8 +135,15 @@ void CaptureTest::init()
 {
     frmPreview->hide();
     ui::Timer1(frmMain)->setEnabled(false);
+    // Brought back as the program brings a page back: once the window manager has let go of
+    // it after the last hand-off hid it (a page mapped again while still in its old frame,
+    // icewm can leave off the screen for good), and on the screen before the test goes on (Qt
+    // may still hold such a page exposed).
+    QVERIFY(waitUntilWithdrawn(frmMain, 5000));
     frmMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+    if (deviceClientOrigin(frmMain))
+        QTRY_VERIFY(isViewable(frmMain));
 }
 
 // Types the address and presses Enter, then waits for the preview page.
