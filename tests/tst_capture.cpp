@@ -135,10 +135,10 @@ void CaptureTest::init()
 {
     frmPreview->hide();
     ui::Timer1(frmMain)->setEnabled(false);
-    // Brought back as the program brings a page back: once the window manager has let go of
-    // it after the last hand-off hid it (a page mapped again while still in its old frame,
-    // icewm can leave off the screen for good), and on the screen before the test goes on (Qt
-    // may still hold such a page exposed).
+    // Brought back as the program brings a page back: only once the window manager has let go
+    // of it after the last hand-off hid it, since icewm can leave a page that is mapped again
+    // in its old frame off the screen for good. Qt may hold the page exposed before it is on
+    // the screen again.
     QVERIFY(waitUntilWithdrawn(frmMain, 5000));
     frmMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmMain));
