@@ -38,8 +38,9 @@ void pageHandOff(QWidget *from, QWidget *to, const std::function<void()> &prepar
     //
     // The target may have been hidden a moment ago (a quick Back, a window manager slow under
     // load): it is placed and mapped only once the window manager has let go of it. One that
-    // never does must not keep the page from the screen for long.
-    waitUntilWithdrawn(to, 2000);
+    // never does must not keep the page from the screen for long: the page is shown anyway,
+    // and mapped again once the window manager lets go of it.
+    const bool letGo = waitUntilWithdrawn(to, 2000);
     // A leaving page the window manager has not mapped yet still stands, for the X server,
     // where it stood before the last hand-off put it: it is where that hand-off put it.
     std::optional<QPoint> device = deviceClientOrigin(from);
@@ -53,6 +54,8 @@ void pageHandOff(QWidget *from, QWidget *to, const std::function<void()> &prepar
     if (prepare)
         prepare();
     to->show();
+    if (!letGo)
+        mapAgainOnceLetGo(to);
     // Qt writes its own, rounded, position into the size hints as it shows a window, and some
     // window managers (icewm) map a window there: the exact one goes after it.
     if (device)

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QSet>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -113,6 +114,9 @@ public:
     // The program has asked for a window not on the screen to be moved there.
     void movingTo(xcb_window_t id, QPoint place) { m_requested[id] = place; }
 
+    // The program showed a window still in the frame the window manager is taking down.
+    void mapOnceLetGo(xcb_window_t id) { m_mapOnceLetGo.insert(id); }
+
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
         if (type != "xcb_generic_event_t")
@@ -137,8 +141,14 @@ public:
             return false;
         case XCB_REPARENT_NOTIFY: {
             const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
-            if (isTopLevel(reparent->window))
-                m_framed[reparent->window] = reparent->parent != rootWindow(x11Connection());
+            if (!isTopLevel(reparent->window))
+                return false;
+            const bool framed = reparent->parent != rootWindow(x11Connection());
+            m_framed[reparent->window] = framed;
+            // Back with the root, a window that was shown while still in its old frame is
+            // mapped once more, for the window manager to take it on.
+            if (!framed && m_mapOnceLetGo.remove(reparent->window))
+                mapIfShown(reparent->window);
             return false;
         }
         case XCB_DESTROY_NOTIFY: {
@@ -147,6 +157,7 @@ public:
             m_framed.remove(id);
             m_reported.remove(id);
             m_requested.remove(id);
+            m_mapOnceLetGo.remove(id);
             return false;
         }
         case XCB_CONFIGURE_NOTIFY: {
@@ -185,12 +196,26 @@ public:
     }
 
 private:
-    static bool isTopLevel(xcb_window_t id)
+    static const QWindow *topLevel(xcb_window_t id)
     {
         const QWindowList windows = QGuiApplication::topLevelWindows();
-        return std::any_of(windows.cbegin(), windows.cend(), [id](const QWindow *window) {
-            return window->handle() && xcb_window_t(window->winId()) == id;
-        });
+        const auto found =
+            std::find_if(windows.cbegin(), windows.cend(), [id](const QWindow *window) {
+                return window->handle() && xcb_window_t(window->winId()) == id;
+            });
+        return found == windows.cend() ? nullptr : *found;
+    }
+
+    static bool isTopLevel(xcb_window_t id) { return topLevel(id); }
+
+    static void mapIfShown(xcb_window_t id)
+    {
+        const QWindow *window = topLevel(id);
+        if (!window || !window->isVisible())
+            return;
+        xcb_connection_t *connection = x11Connection();
+        xcb_map_window(connection, id);
+        xcb_flush(connection);
     }
 
     QHash<xcb_window_t, bool> m_framed;
@@ -198,6 +223,8 @@ private:
     QHash<xcb_window_t, QPoint> m_reported;
     // The program's last move of each window not on the screen, until it is carried out.
     QHash<xcb_window_t, QPoint> m_requested;
+    // Windows shown before the window manager had let go of them.
+    QSet<xcb_window_t> m_mapOnceLetGo;
 };
 
 } // namespace
@@ -320,6 +347,12 @@ void moveDeviceClient(const QWidget *window, QPoint origin)
     const uint32_t position[] = {uint32_t(origin.x()), uint32_t(origin.y())};
     xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
     xcb_flush(connection);
+}
+
+void mapAgainOnceLetGo(const QWidget *window)
+{
+    if (connectionFor(window))
+        FramingFilter::instance()->mapOnceLetGo(xcb_window_t(window->winId()));
 }
 
 bool waitUntilWithdrawn(const QWidget *window, int limitMs)

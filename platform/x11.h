@@ -62,3 +62,8 @@ void takePlacesAsReported();
 // (icewm) then never manage it: it stays off the screen. True once withdrawn, or when there
 // is nothing to wait for (off X, never managed, no window manager).
 bool waitUntilWithdrawn(const QWidget *window, int limitMs);
+
+// For a window shown before the window manager had finished withdrawing it: maps it again
+// once the window manager lets go of it, so that it manages the window anew instead of
+// leaving it off the screen.
+void mapAgainOnceLetGo(const QWidget *window);

@@ -38,6 +38,7 @@ private slots:
     void severalCompletionsGiveOneCaptureAfterTheFirst();
     void previewTakesAddressPagePosition();
     void backEnablesContinueAndKeepsTheSite();
+    void quickBackShowsTheAddressPage_data();
     void quickBackShowsTheAddressPage();
     void partOffTheScreenIsWhite();
 
@@ -373,17 +374,26 @@ void CaptureTest::backEnablesContinueAndKeepsTheSite()
 
 // Back right after the capture, before the window manager has taken the address page down
 // (here it is stopped for a moment, as it may lag on a busy machine): the page comes back,
-// framed anew, where it was.
+// framed anew, where it was. The hand-off waits for the window manager for a while only, and
+// one that lags longer still gets the page back.
+void CaptureTest::quickBackShowsTheAddressPage_data()
+{
+    QTest::addColumn<int>("lagMs");
+    QTest::newRow("lagging") << 500;
+    QTest::newRow("lagging past the hand-off's wait") << 2600;
+}
+
 void CaptureTest::quickBackShowsTheAddressPage()
 {
+    QFETCH(int, lagMs);
     const auto manager = pid_t(qEnvironmentVariableIntValue("TORNIVO_TEST_WINDOW_MANAGER"));
     if (onWayland() || manager <= 0)
         QSKIP("No window manager that could lag behind here");
     const xcb_window_t frame = parentOf(frmMain);
     const std::optional<QPoint> client = deviceClientOrigin(frmMain);
     kill(manager, SIGSTOP);
-    std::thread resume([manager] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::thread resume([manager, lagMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(lagMs));
         kill(manager, SIGCONT);
     });
     frmMain->Timer1Timer();
