@@ -40,7 +40,7 @@ void pageHandOff(QWidget *from, QWidget *to, const std::function<void()> &prepar
     // load): it is placed and mapped only once the window manager has let go of it. One that
     // never does must not keep the page from the screen for long: the page is shown anyway,
     // and mapped again once the window manager lets go of it.
-    const bool letGo = waitUntilWithdrawn(to, 2000);
+    const bool letGo = waitUntilWithdrawn(to, WindowManagerWaitMs);
     // A leaving page the window manager has not mapped yet still stands, for the X server,
     // where it stood before the last hand-off put it: it is where that hand-off put it.
     std::optional<QPoint> device = deviceClientOrigin(from);

@@ -5,6 +5,7 @@
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
+#include "platform/handoff.h"
 #include "platform/windowsystem.h"
 #include "platform/x11.h"
 #include "sites.h"
@@ -380,7 +381,7 @@ void CaptureTest::quickBackShowsTheAddressPage_data()
 {
     QTest::addColumn<int>("lagMs");
     QTest::newRow("lagging") << 500;
-    QTest::newRow("lagging past the hand-off's wait") << 2600;
+    QTest::newRow("lagging past the hand-off's wait") << WindowManagerWaitMs + 600;
 }
 
 void CaptureTest::quickBackShowsTheAddressPage()
