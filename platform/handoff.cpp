@@ -39,12 +39,13 @@ void pageHandOff(QWidget *from, QWidget *to, const std::function<void()> &prepar
     // The target may have been hidden a moment ago (a quick Back, a window manager slow under
     // load): it is placed and mapped only once the window manager has let go of it. One that
     // never does must not keep the page from the screen for long: the page is shown anyway,
-    // and mapped again once the window manager lets go of it.
+    // and kept shown through what the window manager does once it catches up.
     const bool letGo = waitUntilWithdrawn(to, WindowManagerWaitMs);
+    const bool leavingMapped = isViewable(from);
     // A leaving page the window manager has not mapped yet still stands, for the X server,
     // where it stood before the last hand-off put it: it is where that hand-off put it.
     std::optional<QPoint> device = deviceClientOrigin(from);
-    if (device && !isViewable(from) && from->property(PlacedAt).isValid())
+    if (device && !leavingMapped && from->property(PlacedAt).isValid())
         device = from->property(PlacedAt).toPoint();
     if (device)
         to->setProperty(PlacedAt, *device);
@@ -55,7 +56,7 @@ void pageHandOff(QWidget *from, QWidget *to, const std::function<void()> &prepar
         prepare();
     to->show();
     if (!letGo)
-        mapAgainOnceLetGo(to);
+        holdAgainstLateWindowManager(to);
     // Qt writes its own, rounded, position into the size hints as it shows a window, and some
     // window managers (icewm) map a window there: the exact one goes after it.
     if (device)
@@ -63,4 +64,7 @@ void pageHandOff(QWidget *from, QWidget *to, const std::function<void()> &prepar
     to->raise();
     to->activateWindow();
     from->hide();
+    // Hidden before the window manager has mapped it, a page may yet be mapped by it, late.
+    if (!leavingMapped)
+        holdAgainstLateWindowManager(from);
 }

@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHash>
-#include <QSet>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -114,8 +113,9 @@ public:
     // The program has asked for a window not on the screen to be moved there.
     void movingTo(xcb_window_t id, QPoint place) { m_requested[id] = place; }
 
-    // The program showed a window still in the frame the window manager is taking down.
-    void mapOnceLetGo(xcb_window_t id) { m_mapOnceLetGo.insert(id); }
+    // The program showed or hid a window while the window manager was behind: what it does
+    // late must leave the window so, until the program shows or hides it again.
+    void hold(xcb_window_t id, bool shown) { m_held[id] = shown; }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
@@ -135,20 +135,21 @@ public:
             // Shown again, a window is placed anew.
             m_reported.remove(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window);
             return false;
-        case XCB_MAP_NOTIFY:
+        case XCB_MAP_NOTIFY: {
             // On the screen, a window is placed by the window manager, which reports it.
-            m_requested.remove(reinterpret_cast<const xcb_map_notify_event_t *>(event)->window);
+            const xcb_window_t id = reinterpret_cast<const xcb_map_notify_event_t *>(event)->window;
+            m_requested.remove(id);
+            keepHeld(id);
             return false;
+        }
         case XCB_REPARENT_NOTIFY: {
             const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
             if (!isTopLevel(reparent->window))
                 return false;
             const bool framed = reparent->parent != rootWindow(x11Connection());
             m_framed[reparent->window] = framed;
-            // Back with the root, a window that was shown while still in its old frame is
-            // mapped once more, for the window manager to take it on.
-            if (!framed && m_mapOnceLetGo.remove(reparent->window))
-                mapIfShown(reparent->window);
+            if (!framed)
+                keepHeld(reparent->window);
             return false;
         }
         case XCB_DESTROY_NOTIFY: {
@@ -157,7 +158,7 @@ public:
             m_framed.remove(id);
             m_reported.remove(id);
             m_requested.remove(id);
-            m_mapOnceLetGo.remove(id);
+            m_held.remove(id);
             return false;
         }
         case XCB_CONFIGURE_NOTIFY: {
@@ -208,14 +209,51 @@ private:
 
     static bool isTopLevel(xcb_window_t id) { return topLevel(id); }
 
-    static void mapIfShown(xcb_window_t id)
+    // A window manager that lags behind the program carries out a quick hide and show in its
+    // own order, and may act on requests since made void: it may take a window shown again for
+    // withdrawn, and leave it unmapped with the root (icewm drops a map request made while the
+    // window was in the frame it is taking down), or map a window hidden again before it had
+    // mapped it. The window is mapped again, or withdrawn again, for the window manager to
+    // take it on or let it go as the program last asked. Events come late too: the X server is
+    // asked how the window stands now.
+    void keepHeld(xcb_window_t id)
     {
-        const QWindow *window = topLevel(id);
-        if (!window || !window->isVisible())
+        const auto held = m_held.constFind(id);
+        if (held == m_held.cend())
             return;
+        const QWindow *window = topLevel(id);
+        if (!window || window->isVisible() != *held) { // the program has changed its mind
+            m_held.erase(held);
+            return;
+        }
         xcb_connection_t *connection = x11Connection();
-        xcb_map_window(connection, id);
-        xcb_flush(connection);
+        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, id), nullptr);
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+        if (attributes && tree) {
+            const bool mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+            if (*held && !mapped && tree->parent == rootWindow(connection))
+                xcb_map_window(connection, id);
+            else if (!*held && mapped)
+                withdraw(connection, id);
+            xcb_flush(connection);
+        }
+        free(attributes);
+        free(tree);
+    }
+
+    // As a client withdraws a window: unmaps it and tells the window manager so.
+    static void withdraw(xcb_connection_t *connection, xcb_window_t id)
+    {
+        xcb_unmap_window(connection, id);
+        xcb_unmap_notify_event_t notice = {};
+        notice.response_type = XCB_UNMAP_NOTIFY;
+        notice.event = rootWindow(connection);
+        notice.window = id;
+        xcb_send_event(connection, 0, notice.event,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&notice));
     }
 
     QHash<xcb_window_t, bool> m_framed;
@@ -223,8 +261,8 @@ private:
     QHash<xcb_window_t, QPoint> m_reported;
     // The program's last move of each window not on the screen, until it is carried out.
     QHash<xcb_window_t, QPoint> m_requested;
-    // Windows shown before the window manager had let go of them.
-    QSet<xcb_window_t> m_mapOnceLetGo;
+    // Windows the program showed (true) or hid while the window manager was behind.
+    QHash<xcb_window_t, bool> m_held;
 };
 
 } // namespace
@@ -349,10 +387,10 @@ void moveDeviceClient(const QWidget *window, QPoint origin)
     xcb_flush(connection);
 }
 
-void mapAgainOnceLetGo(const QWidget *window)
+void holdAgainstLateWindowManager(const QWidget *window)
 {
     if (connectionFor(window))
-        FramingFilter::instance()->mapOnceLetGo(xcb_window_t(window->winId()));
+        FramingFilter::instance()->hold(xcb_window_t(window->winId()), window->isVisible());
 }
 
 bool waitUntilWithdrawn(const QWidget *window, int limitMs)

@@ -63,7 +63,7 @@ void takePlacesAsReported();
 // is nothing to wait for (off X, never managed, no window manager).
 bool waitUntilWithdrawn(const QWidget *window, int limitMs);
 
-// For a window shown before the window manager had finished withdrawing it: maps it again
-// once the window manager lets go of it, so that it manages the window anew instead of
-// leaving it off the screen.
-void mapAgainOnceLetGo(const QWidget *window);
+// For a window shown or hidden while the window manager is behind (shown before it finished
+// withdrawing the window, hidden before it mapped it): whatever the window manager does late
+// leaves the window shown or hidden as it is now, until the program shows or hides it again.
+void holdAgainstLateWindowManager(const QWidget *window);

@@ -408,6 +408,9 @@ void CaptureTest::quickBackShowsTheAddressPage()
     QTRY_VERIFY_WITH_TIMEOUT(framedAnew(), 10000);
     QTRY_VERIFY(!frmPreview->isVisible());
     QTRY_COMPARE(deviceClientOrigin(frmMain).value_or(QPoint()), client.value_or(QPoint()));
+    // Shown and hidden while the window manager lagged, the preview is not left on the screen
+    // by what it does late.
+    QVERIFY(!QTest::qWaitFor([&] { return isViewable(frmPreview); }, 1000));
 }
 
 void CaptureTest::partOffTheScreenIsWhite()
