@@ -41,11 +41,11 @@ void pageHandOff(QWidget *from, QWidget *to, const std::function<void()> &prepar
     // never does must not keep the page from the screen for long: the page is shown anyway,
     // and kept shown through what the window manager does once it catches up.
     const bool letGo = waitUntilWithdrawn(to, WindowManagerWaitMs);
-    const bool leavingMapped = isViewable(from);
+    const bool leavingOnScreen = isViewable(from);
     // A leaving page the window manager has not mapped yet still stands, for the X server,
     // where it stood before the last hand-off put it: it is where that hand-off put it.
     std::optional<QPoint> device = deviceClientOrigin(from);
-    if (device && !leavingMapped && from->property(PlacedAt).isValid())
+    if (device && !leavingOnScreen && from->property(PlacedAt).isValid())
         device = from->property(PlacedAt).toPoint();
     if (device)
         to->setProperty(PlacedAt, *device);
@@ -65,6 +65,6 @@ void pageHandOff(QWidget *from, QWidget *to, const std::function<void()> &prepar
     to->activateWindow();
     from->hide();
     // Hidden before the window manager has mapped it, a page may yet be mapped by it, late.
-    if (!leavingMapped)
+    if (!leavingOnScreen)
         holdAgainstLateWindowManager(from);
 }
