@@ -48,6 +48,16 @@ bool viewable(xcb_connection_t *connection, xcb_window_t id)
     return viewable;
 }
 
+// The window's parent: the root's own window, or a window manager's frame. None when gone.
+xcb_window_t parentOf(xcb_connection_t *connection, xcb_window_t id)
+{
+    xcb_query_tree_reply_t *tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+    const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+    free(tree);
+    return parent;
+}
+
 // An atom by its name; none while no client has made it (then no window carries it).
 xcb_atom_t existingAtom(xcb_connection_t *connection, const char *name)
 {
@@ -229,18 +239,15 @@ private:
         xcb_connection_t *connection = x11Connection();
         xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
             connection, xcb_get_window_attributes(connection, id), nullptr);
-        xcb_query_tree_reply_t *tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
-        if (attributes && tree) {
-            const bool mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
-            if (*held && !mapped && tree->parent == rootWindow(connection))
-                xcb_map_window(connection, id);
-            else if (!*held && mapped)
-                withdraw(connection, id);
-            xcb_flush(connection);
-        }
+        if (!attributes)
+            return;
+        const bool mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
         free(attributes);
-        free(tree);
+        if (!*held && mapped)
+            withdraw(connection, id);
+        else if (*held && !mapped && parentOf(connection, id) == rootWindow(connection))
+            xcb_map_window(connection, id);
+        xcb_flush(connection);
     }
 
     // As a client withdraws a window: unmaps it and tells the window manager so.
