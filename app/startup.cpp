@@ -69,6 +69,24 @@ static void keepSessionClean()
         std::signal(signal, removeRuntimeFolderAndEnd);
 }
 
+void chooseWindowSystem(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0 ||
+            qstrncmp(argv[i], "-platform=", 10) == 0 || qstrncmp(argv[i], "--platform=", 11) == 0)
+            return;
+    // X wherever there is an X server, also the one a Wayland session runs for X programs
+    // (Xwayland): there the window manager puts each page where the one it replaces stood,
+    // so that the four pages look like one window, while a Wayland compositor places every
+    // window it is given itself. Wayland where there is nothing else.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland");
+}
+
 void prepareProcess()
 {
     noteStartupPhase(nullptr); // starts the clock
@@ -162,7 +180,7 @@ CommandLine CommandLine::read(int argc, char **argv)
     return commandLine;
 }
 
-Program::Program(int &argc, char **argv) : m_application(argc, argv)
+Program::Program(int &argc, char **argv) : m_settings(argc, argv), m_application(argc, argv)
 {
     m_application.setTitle(Application::ProductTitle);
 }

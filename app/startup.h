@@ -12,6 +12,11 @@
 // bus or no runtime folder.
 void prepareProcess();
 
+// One window system for every way the program is started (the menu, a terminal, `make run`):
+// X where there is an X server, Wayland where there is nothing else. The user's own choice,
+// QT_QPA_PLATFORM or -platform, wins.
+void chooseWindowSystem(int argc, char **argv);
+
 // What the command line asks of the program. It is read before anything else, without a
 // display: --help and --version print and end, a wrong command line is reported on stderr
 // and ends with status 2, and Qt's own options (-display, -platform, -style, ...) are left
@@ -44,7 +49,11 @@ public:
 private:
     struct ProcessSettings
     {
-        ProcessSettings() { prepareProcess(); }
+        ProcessSettings(int argc, char **argv)
+        {
+            prepareProcess();
+            chooseWindowSystem(argc, argv);
+        }
     };
 
     ProcessSettings m_settings; // before the application object

@@ -49,17 +49,26 @@ void copyScreen(const QRect &source, QPixmap &picture, QWidget *standIn)
     QPixmap pixels;
     QPoint offset = onDesktop.topLeft() - deviceSource.topLeft();
     if (!onDesktop.isEmpty()) {
-        // grabWindow(0, ...) reads the whole desktop, in logical coordinates relative to this
-        // screen: read the logical pixels around the rectangle and cut it out exactly.
-        const QPoint relative = onDesktop.topLeft() - screenOrigin;
-        const int left = int(std::floor(relative.x() / ratio));
-        const int top = int(std::floor(relative.y() / ratio));
-        const int right = int(std::ceil((relative.x() + onDesktop.width()) / ratio));
-        const int bottom = int(std::ceil((relative.y() + onDesktop.height()) / ratio));
-        const QPixmap read = screen->grabWindow(0, left, top, right - left, bottom - top);
-        if (!read.isNull()) {
-            const QPoint readOrigin = (QPointF(left, top) * ratio).toPoint();
-            pixels = read.copy(QRect(relative - readOrigin, onDesktop.size()));
+        // Each way of reading in turn, the closest to what the user sees first; a way that
+        // cannot hold the site is not tried (a screen that reads black is not null).
+        if (screenIsReadable()) {
+            // grabWindow(0, ...) reads the whole desktop, in logical coordinates relative to
+            // this screen: read the logical pixels around the rectangle and cut it out exactly.
+            const QPoint relative = onDesktop.topLeft() - screenOrigin;
+            const int left = int(std::floor(relative.x() / ratio));
+            const int top = int(std::floor(relative.y() / ratio));
+            const int right = int(std::ceil((relative.x() + onDesktop.width()) / ratio));
+            const int bottom = int(std::ceil((relative.y() + onDesktop.height()) / ratio));
+            const QPixmap read = screen->grabWindow(0, left, top, right - left, bottom - top);
+            if (!read.isNull()) {
+                const QPoint readOrigin = (QPointF(left, top) * ratio).toPoint();
+                pixels = read.copy(QRect(relative - readOrigin, onDesktop.size()));
+            }
+        } else if (standIn) {
+            // The page's own pixels, where the X server keeps no screen (Xwayland).
+            const QImage own = deviceWindowPixels(standIn->window(), onDesktop);
+            if (!own.isNull())
+                pixels = QPixmap::fromImage(own);
         }
         if (pixels.isNull() && standIn) {
             pixels = standIn->grab();

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 WindowSystem windowSystem()
 {
     if (qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
@@ -11,6 +13,17 @@ WindowSystem windowSystem()
     if (QGuiApplication::platformName() == QLatin1String("wayland"))
         return WindowSystem::Wayland;
     return WindowSystem::Other;
+}
+
+bool screenIsReadable()
+{
+    if (windowSystem() != WindowSystem::X11)
+        return false;
+    // Xwayland names its outputs after itself; a program cannot ask it otherwise.
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::none_of(screens.cbegin(), screens.cend(), [](const QScreen *screen) {
+        return screen->name().startsWith(QLatin1String("XWAYLAND"));
+    });
 }
 
 QRect deviceGeometry(const QScreen *screen)

@@ -12,6 +12,11 @@ enum class WindowSystem { X11, Wayland, Other };
 
 WindowSystem windowSystem();
 
+// Whether a program can read what the screen shows. Not on Wayland, nor on the X server a
+// Wayland compositor runs for X programs (Xwayland): its root window holds no pixels, and reads
+// black, while each window keeps its own.
+bool screenIsReadable();
+
 // A screen's geometry in device pixels: each screen's logical geometry starts where its device
 // pixels start.
 QRect deviceGeometry(const QScreen *screen);

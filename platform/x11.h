@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <optional>
@@ -35,6 +37,12 @@ std::optional<QPoint> reportedDeviceClientOrigin(const QWidget *window);
 // Where a window's content is drawn on the screen: its client area's origin, but for a window
 // drawn through OpenGL (the browser's), whose content may stand a pixel higher.
 std::optional<QPoint> deviceContentOrigin(const QWidget *window);
+
+// What a shown window holds in a rectangle of the screen (device pixels), read from the window
+// itself, as it would show it uncovered: where the X server keeps no pixels on its root
+// (Xwayland), each window still has its own. Null when the rectangle is not wholly within
+// the window and the screen, or the window's pixels come in a form not read here.
+QImage deviceWindowPixels(const QWidget *window, QRect rect);
 
 // Whether the window is on the screen for the X server: mapped, by the window manager too.
 // Until then the X server has it where it was before the last move was asked for.

@@ -4,4 +4,3 @@
 if [[ $(id -u) -eq 0 ]]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}

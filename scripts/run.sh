@@ -19,5 +19,4 @@ if [[ $target == tornivo_tour ]]; then
     rm -rf "$folder"
     exec scripts/with-xvfb.sh build/release/tools/tour/tornivo_tour "$folder"
 fi
-[[ -n "${WAYLAND_DISPLAY:-}" && -z "${DISPLAY:-}" ]] && export QT_QPA_PLATFORM=wayland
 exec build/release/app/tornivo

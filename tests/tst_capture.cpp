@@ -176,6 +176,13 @@ void CaptureTest::load(const QString &path)
         QImage shown;
         if (onWayland()) {
             shown = browser->grab(QRect(point, QSize(1, 1))).toImage();
+        } else if (!screenIsReadable()) {
+            // Xwayland: the page's own pixels, as the capture reads them there.
+            const QPoint inPage = browser->mapTo(frmMain, point);
+            if (const std::optional<QPoint> origin = deviceClientOrigin(frmMain))
+                shown = deviceWindowPixels(
+                    frmMain,
+                    QRect(*origin + QPoint(device(inPage.x()), device(inPage.y())), QSize(1, 1)));
         } else {
             // In the page's own coordinates, on the screen it is on: Qt scales a point by that
             // screen's scale alone, which for a point of the whole desktop holds only on a
@@ -248,8 +255,8 @@ void CaptureTest::secondLoadReplacesEveryPixel()
 
 void CaptureTest::windowOverTheBrowserIsInThePicture()
 {
-    if (onWayland())
-        QSKIP("Wayland: no program may read the screen; the capture renders the browser alone");
+    if (!screenIsReadable())
+        QSKIP("No program may read the screen here; the capture reads the page alone");
     load("/red-on-blue");
     frmPreview->btnPrevClick();
     if (deviceClientOrigin(frmMain))
@@ -417,7 +424,8 @@ void CaptureTest::partOffTheScreenIsWhite()
 {
     if (onWayland())
         QSKIP("Wayland: no program may move its window off the screen");
-    if (DesktopSetup::current().windowManager == QLatin1String("icewm"))
+    const QString manager = DesktopSetup::current().windowManager;
+    if (manager == QLatin1String("icewm") || manager == QLatin1String("mutter"))
         QSKIP("This window manager keeps every window whole on the screen");
     load("/red-on-blue");
     frmPreview->btnPrevClick();

@@ -11,8 +11,10 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -80,6 +82,9 @@ qreal DesktopSetup::scale() const
 
 bool DesktopSetup::isSupported() const
 {
+    if (isGnome())
+        return !QStandardPaths::findExecutable(QStringLiteral("mutter")).isEmpty() &&
+               !QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty();
     return !isWayland() || QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
                                          QStringLiteral("/platforms/libqwayland-generic.so"));
 }
@@ -97,7 +102,8 @@ QStringList DesktopSetup::names()
             "thick-frame-scale-2",
             "thick-frame-scale-1.5",
             "no-wm",
-            "wayland"};
+            "wayland",
+            "gnome"};
 }
 
 DesktopSetup DesktopSetup::named(const QString &name)
@@ -142,6 +148,8 @@ DesktopSetup DesktopSetup::named(const QString &name)
         setup.windowManager.clear();
     } else if (name == QLatin1String("wayland")) {
         setup.windowManager = QStringLiteral("weston");
+    } else if (name == QLatin1String("gnome")) {
+        setup.windowManager = QStringLiteral("mutter");
     } else {
         return setup;
     }
@@ -165,6 +173,8 @@ VirtualDesktop::VirtualDesktop(const DesktopSetup &setup)
         m_environment.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), m_setup.screenScaleFactors);
     if (m_setup.isWayland())
         startWayland();
+    else if (m_setup.isGnome())
+        startGnome();
     else
         startX();
 }
@@ -318,6 +328,81 @@ void VirtualDesktop::startWayland()
         15000);
 }
 
+void VirtualDesktop::startGnome()
+{
+    m_runtime = std::make_unique<QTemporaryDir>();
+    QFile::setPermissions(m_runtime->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Mutter starts its X server only where the X sockets' folder is open to all, as a system
+    // makes it at boot; an X server started before may have made it with the umask's mode.
+    const QString sockets = QStringLiteral("/tmp/.X11-unix");
+    if (QFileInfo(sockets).ownerId() == getuid())
+        ::chmod(qPrintable(sockets), 01777);
+
+    QProcessEnvironment compositor = m_environment;
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"})
+        compositor.remove(QString::fromLatin1(name));
+    compositor.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
+
+    // A session bus of its own, which ends with the test.
+    m_bus = std::make_unique<QProcess>();
+    endWithThisProcess(*m_bus);
+    m_bus->setProcessEnvironment(compositor);
+    m_bus->start(QStringLiteral("dbus-daemon"),
+                 {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+    if (!waitUntil([this] { return m_bus->canReadLine(); }, 10000))
+        return;
+    compositor.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                      QString::fromLatin1(m_bus->readLine()).trimmed());
+
+    m_windowManager = std::make_unique<QProcess>();
+    endWithThisProcess(*m_windowManager);
+    m_windowManager->setProcessEnvironment(compositor);
+    m_windowManager->setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager->start(
+        QStringLiteral("mutter"),
+        {"--headless", "--wayland", "--virtual-monitor",
+         QStringLiteral("%1x%2").arg(m_setup.screen.width()).arg(m_setup.screen.height())});
+    // It picks a free X display itself and names it among its first messages.
+    const QRegularExpression displayLine(QStringLiteral("Using public X11 display (:\\d+)"));
+    QString log;
+    if (!waitUntil(
+            [&] {
+                log += QString::fromUtf8(m_windowManager->readAllStandardError());
+                m_display = displayLine.match(log).captured(1);
+                return !m_display.isEmpty() || m_windowManager->state() == QProcess::NotRunning;
+            },
+            20000) ||
+        m_display.isEmpty()) {
+        qWarning("mutter did not start its X server:\n%s", qPrintable(log));
+        return;
+    }
+    m_windowManager->setStandardErrorFile(QProcess::nullDevice());
+    const QStringList authority =
+        QDir(m_runtime->path())
+            .entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
+
+    m_toolEnvironment = m_environment;
+    m_toolEnvironment.insert(QStringLiteral("DISPLAY"), m_display);
+    if (!authority.isEmpty())
+        m_toolEnvironment.insert(QStringLiteral("XAUTHORITY"),
+                                 m_runtime->filePath(authority.first()));
+    m_toolEnvironment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    m_toolEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    // The program gets what a GNOME session gives a program started from its menu: both
+    // displays, and no choice of Qt's platform made for it.
+    m_environment = m_toolEnvironment;
+    m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"),
+                         m_runtime->filePath(QStringLiteral("wayland-0")));
+    m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+
+    m_ready = waitUntil(
+        [this] { return run(QStringLiteral("wmctrl"), {"-m"}, 2000).contains("Mutter"); }, 20000);
+}
+
 void VirtualDesktop::restPointer() const
 {
     run(QStringLiteral("xdotool"), {"mousemove", "0", "0"});
@@ -325,7 +410,7 @@ void VirtualDesktop::restPointer() const
 
 VirtualDesktop::~VirtualDesktop()
 {
-    for (auto *process : {m_windowManager.get(), m_server.get()}) {
+    for (auto *process : {m_windowManager.get(), m_server.get(), m_bus.get()}) {
         if (process && process->state() != QProcess::NotRunning) {
             process->terminate();
             if (!process->waitForFinished(5000))
@@ -467,6 +552,17 @@ bool VirtualDesktop::drag(const QString &id, QPoint offset) const
     const QRect outer = outerGeometry(id);
     const QPoint from(outer.left() + outer.width() / 3, (outer.top() + client.top()) / 2);
     const QPoint to = from + offset;
+    if (m_setup.isGnome()) {
+        // Mutter draws its frames and takes the pointer from its own input devices, which
+        // a headless session has none of: the move is asked of it as a pager asks it
+        // (_NET_MOVERESIZE_WINDOW), by the client area's corner (static gravity).
+        const QPoint corner = client.topLeft() + offset;
+        run(QStringLiteral("wmctrl"),
+            {"-i", "-r", id, "-e",
+             QStringLiteral("10,%1,%2,-1,-1").arg(corner.x()).arg(corner.y())});
+        return waitUntil([&] { return clientGeometry(id).topLeft() == client.topLeft() + offset; },
+                         5000);
+    }
     const auto at = [](QPoint p) {
         return QStringList{QString::number(p.x()), QString::number(p.y())};
     };

@@ -31,10 +31,13 @@ struct DesktopSetup
     QString scaleFactor;
     QString screenScaleFactors;
     // "openbox", "icewm", "" for none, or "weston": a Wayland compositor, shown in a window
-    // of an X display of its own, where the tests' tools drive it.
+    // of an X display of its own, where the tests' tools drive it; or "mutter": GNOME's
+    // compositor, headless, with the X server it runs for X programs (a rootless Xwayland,
+    // whose root window holds no pixels), where the tools drive the program as on X.
     QString windowManager = QStringLiteral("openbox");
 
     bool isWayland() const { return windowManager == QLatin1String("weston"); }
+    bool isGnome() const { return windowManager == QLatin1String("mutter"); }
     // Whether the program can run on this desktop here (Qt's Wayland plugin may be missing).
     bool isSupported() const;
     // The monitors in device pixels, the first (primary) one first.
@@ -145,19 +148,22 @@ private:
     bool startXServer(QSize screen);
     void startX();
     void startWayland();
+    void startGnome();
     void restPointer() const;
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs) const;
 
     DesktopSetup m_setup;
     bool m_ready = false;
     QString m_display;
-    std::unique_ptr<QTemporaryDir> m_runtime; // weston's socket folder
+    std::unique_ptr<QTemporaryDir> m_runtime; // the compositor's socket folder
     QProcessEnvironment m_environment;
     // The tools' (xdotool, import): the program's, but on Wayland the X display's.
     QProcessEnvironment m_toolEnvironment;
     std::unique_ptr<QProcess> m_server;
     // The window manager or the Wayland compositor.
     std::unique_ptr<QProcess> m_windowManager;
+    // The compositor's session bus, where it needs one (mutter).
+    std::unique_ptr<QProcess> m_bus;
 };
 
 // A process of tornivo itself, with HOME, the XDG folders and its working folder in fresh

@@ -13,9 +13,6 @@
     {                                                                                              \
         if (const int onDesktop = runOnTestDesktop(argc, argv); onDesktop >= 0)                    \
             return onDesktop;                                                                      \
-        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty()                            \
-                                       ? QByteArray("xcb")                                         \
-                                       : qgetenv("QT_QPA_PLATFORM"));                              \
         Program program(argc, argv);                                                               \
         TestObject test;                                                                           \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
