@@ -77,17 +77,12 @@ QPoint Application::centredOnDesktop(QSize outerSize)
     const qreal ratio = target->devicePixelRatio();
     const QPoint centre = desktopCentre((QSizeF(desktop.size()) / ratio).toSize(), outerSize);
     const QPoint origin = target->geometry().topLeft();
-    // On monitors of different scales a page across a border would be of two scales at once:
-    // there it goes wholly onto the monitor that holds the desktop's centre, as near the
-    // centre as it fits.
-    bool mixedScales = false;
-    for (const QScreen *screen : screens())
-        mixedScales |= screen->devicePixelRatio() != ratio;
+    // A page across the border of two monitors is cut in two (and on monitors of different
+    // scales would be of two scales at once): it goes wholly onto the monitor that holds the
+    // desktop's centre, as near the centre as it fits. On a single monitor that is the centre.
     const QRect screen = deviceGeometry(target);
     const QSize outer = (QSizeF(outerSize) * ratio).toSize();
     QPoint device = centre * ratio;
-    if (!mixedScales)
-        return origin + (QPointF(device - origin) / ratio).toPoint();
     if (outer.width() <= screen.width())
         device.setX(qBound(screen.left(), device.x(), screen.right() + 1 - outer.width()));
     if (outer.height() <= screen.height())

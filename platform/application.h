@@ -43,8 +43,8 @@ public:
     static QPoint desktopCentre(QSize virtualDesktop, QSize outerSize);
     // Where a window of outerSize (logical pixels) goes to be centred on this desktop. The
     // desktop is measured in device pixels: with screens of different scales, Qt's logical
-    // layout of them has gaps and overlaps. With such screens the window lies wholly on the
-    // one that holds the desktop's centre.
+    // layout of them has gaps and overlaps. With several screens the window lies wholly on the
+    // one that holds the desktop's centre, where it fits.
     static QPoint centredOnDesktop(QSize outerSize);
 
     bool notify(QObject *receiver, QEvent *event) override;

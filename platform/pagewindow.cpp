@@ -144,7 +144,7 @@ bool PageWindow::event(QEvent *event)
         m_focus->pageShown();
     m_frame->handle(event);
     if (event->type() == QEvent::Show)
-        keepNormalState(windowHandle());
+        keepNormalState(this);
     return handled;
 }
 

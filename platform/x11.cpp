@@ -2,6 +2,7 @@
 #include "platform/x11.h"
 
 #include "platform/windowsystem.h"
+#include "platform/x11connection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QDeadlineTimer>
@@ -20,65 +21,7 @@
 
 namespace {
 
-// The program's connection to the X server; on X only.
-xcb_connection_t *x11Connection()
-{
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-// The connection to the X server for a window that has its X window; none otherwise.
-xcb_connection_t *connectionFor(const QWidget *window)
-{
-    if (windowSystem() != WindowSystem::X11 || !window->testAttribute(Qt::WA_WState_Created))
-        return nullptr;
-    return x11Connection();
-}
-
-xcb_window_t rootWindow(xcb_connection_t *connection)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
-
-bool viewable(xcb_connection_t *connection, xcb_window_t id)
-{
-    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, id), nullptr);
-    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(attributes);
-    return viewable;
-}
-
-// The window's parent: the root's own window, or a window manager's frame. None when gone.
-xcb_window_t parentOf(xcb_connection_t *connection, xcb_window_t id)
-{
-    xcb_query_tree_reply_t *tree =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
-    const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
-    free(tree);
-    return parent;
-}
-
-// An atom by its name; none while no client has made it (then no window carries it).
-xcb_atom_t existingAtom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-
-std::optional<QPoint> rootPosition(xcb_connection_t *connection, xcb_window_t id)
-{
-    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, id, rootWindow(connection), 0, 0),
-        nullptr);
-    if (!reply)
-        return {};
-    const QPoint origin(reply->dst_x, reply->dst_y);
-    free(reply);
-    return origin;
-}
+using namespace x11;
 
 // Rewrites a window's size hints (WM_NORMAL_HINTS) as Qt last set them, when there are at
 // least `words` of them: flags, x, y, width, height, minimum width and height, maximum width
@@ -156,7 +99,7 @@ public:
             const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
             if (!isTopLevel(reparent->window))
                 return false;
-            const bool framed = reparent->parent != rootWindow(x11Connection());
+            const bool framed = reparent->parent != rootWindow(x11::connection());
             m_framed[reparent->window] = framed;
             if (!framed)
                 keepHeld(reparent->window);
@@ -199,7 +142,7 @@ public:
             }
             // In a frame not yet on the screen, the window stands at the frame's first corner
             // for now: the window manager reports the place it chooses.
-            return !viewable(x11Connection(), id);
+            return !viewable(x11::connection(), id);
         }
         default:
             return false;
@@ -236,7 +179,7 @@ private:
             m_held.erase(held);
             return;
         }
-        xcb_connection_t *connection = x11Connection();
+        xcb_connection_t *connection = x11::connection();
         xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
             connection, xcb_get_window_attributes(connection, id), nullptr);
         if (!attributes)
@@ -330,6 +273,20 @@ void setDeviceClientSize(const QWidget *window, QSize size)
     xcb_flush(connection);
 }
 
+std::optional<QSize> deviceClientSize(const QWidget *window)
+{
+    xcb_connection_t *connection = connectionFor(window);
+    if (!connection)
+        return {};
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
+        connection, xcb_get_geometry(connection, xcb_window_t(window->winId())), nullptr);
+    std::optional<QSize> size;
+    if (geometry)
+        size = QSize(geometry->width, geometry->height);
+    free(geometry);
+    return size;
+}
+
 std::optional<QPoint> deviceClientOrigin(const QWidget *window)
 {
     xcb_connection_t *connection = connectionFor(window);
@@ -367,47 +324,6 @@ std::optional<QPoint> deviceContentOrigin(const QWidget *window)
         free(geometry);
     }
     return origin;
-}
-
-QImage deviceWindowPixels(const QWidget *window, QRect rect)
-{
-    xcb_connection_t *connection = connectionFor(window);
-    if (!connection || !window->isVisible() || rect.isEmpty())
-        return {};
-    const auto id = xcb_window_t(window->winId());
-    const std::optional<QPoint> origin = rootPosition(connection, id);
-    if (!origin)
-        return {};
-    const QRect inWindow = rect.translated(-*origin);
-    xcb_generic_error_t *error = nullptr;
-    xcb_get_image_reply_t *reply = xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, id, int16_t(inWindow.x()),
-                      int16_t(inWindow.y()), uint16_t(inWindow.width()),
-                      uint16_t(inWindow.height()), ~0u),
-        &error);
-    free(error); // outside the window or the screen: nothing read
-    // Read as Qt reads the screen: 24 or 32 bits deep, in 32 bits a pixel, low byte first.
-    const xcb_setup_t *setup = xcb_get_setup(connection);
-    int bitsPerPixel = 0;
-    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem;
-         xcb_format_next(&format))
-        if (reply && format.data->depth == reply->depth)
-            bitsPerPixel = format.data->bits_per_pixel;
-    QImage pixels;
-    if (reply && (reply->depth == 24 || reply->depth == 32) && bitsPerPixel == 32 &&
-        setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
-        xcb_get_image_data_length(reply) >= inWindow.width() * inWindow.height() * 4) {
-        pixels = QImage(inWindow.size(), QImage::Format_RGB32);
-        const auto *data = reinterpret_cast<const uint32_t *>(xcb_get_image_data(reply));
-        for (int y = 0; y < pixels.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(pixels.scanLine(y));
-            for (int x = 0; x < pixels.width(); ++x)
-                line[x] = data[y * inWindow.width() + x] | 0xff000000u; // opaque, as shown
-        }
-    }
-    free(reply);
-    return pixels;
 }
 
 bool isViewable(const QWidget *window)

@@ -25,6 +25,9 @@ std::optional<QSize> deviceFrame(const QWidget *window);
 // and 2 a frame leaves such a size).
 void setDeviceClientSize(const QWidget *window, QSize size);
 
+// A window's client area's size, as the X server has it now.
+std::optional<QSize> deviceClientSize(const QWidget *window);
+
 // Where a shown window's client area lies, as the X server has it now.
 std::optional<QPoint> deviceClientOrigin(const QWidget *window);
 
@@ -43,6 +46,13 @@ std::optional<QPoint> deviceContentOrigin(const QWidget *window);
 // (Xwayland), each window still has its own. Null when the rectangle is not wholly within
 // the window and the screen, or the window's pixels come in a form not read here.
 QImage deviceWindowPixels(const QWidget *window, QRect rect);
+
+// Whether the window manager holds the window maximized (either way) or full-screen, by the
+// state it gives the window (_NET_WM_STATE).
+bool isStretchedByWindowManager(const QWidget *window);
+
+// Asks the window manager to take the window out of the maximized and full-screen states.
+void askNormalState(const QWidget *window);
 
 // Whether the window is on the screen for the X server: mapped, by the window manager too.
 // Until then the X server has it where it was before the last move was asked for.

@@ -16,7 +16,7 @@ run_packages=(
 package_packages=(dpkg-dev debhelper file lintian appstream desktop-file-utils git)
 # dbus-x11: a run without a session bus is tested where D-Bus could start one by itself.
 # mutter and xwayland: GNOME's compositor, run headless with the X server it starts for X programs.
-test_packages=(openbox icewm weston mutter xwayland xdotool wmctrl imagemagick x11-utils x11-xserver-utils procps gdb
+test_packages=(openbox icewm fluxbox weston mutter xwayland xdotool wmctrl imagemagick x11-utils x11-xserver-utils procps gdb
                dbus-daemon at-spi2-core libglib2.0-bin dbus-x11 "${package_packages[@]}")
 sanitizer_packages=(clang libclang-rt-14-dev)
 

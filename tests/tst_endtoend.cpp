@@ -266,11 +266,8 @@ void EndToEndTest::desktops()
     QTRY_VERIFY2_WITH_TIMEOUT(m_desktop->outerGeometry(main).size() == expectedSize,
                               qPrintable(text(m_desktop->outerGeometry(main))), 10000);
     const QRect outer = m_desktop->outerGeometry(main);
-    // On monitors of different scales the page is moved wholly onto the monitor that holds
-    // the desktop's centre.
-    const QRect monitor = setup.screenScaleFactors.isEmpty()
-                              ? QRect(QPoint(0, 0), setup.screen)
-                              : setup.monitorGeometries().at(setup.centreMonitor());
+    // With several monitors the page opens wholly on the one that holds the desktop's centre.
+    const QRect monitor = setup.monitorGeometries().at(setup.centreMonitor());
     const QPoint centred(qBound(monitor.left(), (setup.screen.width() - outerSize.width()) / 2,
                                 monitor.right() + 1 - outerSize.width()),
                          qBound(monitor.top(), (setup.screen.height() - outerSize.height()) / 2,

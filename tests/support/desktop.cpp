@@ -39,6 +39,17 @@ void endWithThisProcess(QProcess &process, int signal)
 
 QList<QRect> DesktopSetup::monitorGeometries() const
 {
+    if (stacked) {
+        int top = screen.height();
+        for (const QSize &monitor : monitors)
+            top -= monitor.height();
+        QList<QRect> geometries{QRect(0, 0, screen.width(), top)};
+        for (const QSize &monitor : monitors) {
+            geometries << QRect(QPoint(0, top), monitor);
+            top += monitor.height();
+        }
+        return geometries;
+    }
     int left = screen.width();
     for (const QSize &monitor : monitors)
         left -= monitor.width();
@@ -62,7 +73,7 @@ int DesktopSetup::monitorAt(QPoint point) const
 
 int DesktopSetup::centreMonitor() const
 {
-    return monitorAt(QPoint(screen.width() / 2, screen.height() / 2));
+    return monitorAt(QRect(QPoint(0, 0), screen).center());
 }
 
 qreal DesktopSetup::scale(int monitor) const
@@ -95,6 +106,7 @@ QStringList DesktopSetup::names()
             "scale-2",
             "scale-1.5",
             "two-monitors",
+            "stacked-monitors",
             "mixed-scales",
             "mixed-scales-a",
             "mixed-scales-b",
@@ -116,9 +128,14 @@ DesktopSetup DesktopSetup::named(const QString &name)
         setup.screen = {1920, 1536};
         setup.scaleFactor = QStringLiteral("1.5");
     } else if (name == QLatin1String("two-monitors")) {
-        // The pages, centred on the whole desktop, straddle the border at x 1280.
+        // Centred on the whole desktop, the pages would straddle the border at x 1280.
         setup.screen = {2304, 1024};
         setup.monitors = {QSize(1024, 768)};
+    } else if (name == QLatin1String("stacked-monitors")) {
+        // One above the other: centred on the whole desktop, half a page on each.
+        setup.screen = {1920, 2160};
+        setup.monitors = {QSize(1920, 1080)};
+        setup.stacked = true;
     } else if (name == QLatin1String("mixed-scales")) {
         setup.screen = {3840, 2048};
         setup.monitors = {QSize(1280, 1024)};
@@ -144,6 +161,9 @@ DesktopSetup DesktopSetup::named(const QString &name)
     } else if (name == QLatin1String("thick-frame-scale-1.5")) {
         setup = named(QStringLiteral("scale-1.5"));
         setup.windowManager = QStringLiteral("icewm");
+    } else if (name == QLatin1String("fluxbox")) {
+        // A window manager that carries out a maximize whatever a window's size hints say.
+        setup.windowManager = QStringLiteral("fluxbox");
     } else if (name == QLatin1String("no-wm")) {
         setup.windowManager.clear();
     } else if (name == QLatin1String("wayland")) {
@@ -249,10 +269,16 @@ void VirtualDesktop::startX()
     m_windowManager->setProcessEnvironment(m_environment);
     m_windowManager->setStandardOutputFile(QProcess::nullDevice());
     m_windowManager->setStandardErrorFile(QProcess::nullDevice());
-    if (m_setup.windowManager == QLatin1String("openbox"))
+    if (m_setup.windowManager == QLatin1String("openbox")) {
         m_windowManager->start(QStringLiteral("openbox"), {"--sm-disable"});
-    else
+    } else {
+        // fluxbox writes its settings into a folder under HOME at start: one of its own.
+        m_runtime = std::make_unique<QTemporaryDir>();
+        QProcessEnvironment environment = m_environment;
+        environment.insert(QStringLiteral("HOME"), m_runtime->path());
+        m_windowManager->setProcessEnvironment(environment);
         m_windowManager->start(m_setup.windowManager, {});
+    }
     // The window manager is ready once it has claimed the screen.
     m_ready =
         waitUntil([this] { return !run(QStringLiteral("wmctrl"), {"-m"}, 2000).isEmpty(); }, 15000);

@@ -22,11 +22,13 @@ struct DesktopSetup
 {
     QString name = QStringLiteral("openbox");
     QSize screen{1280, 1024};
-    // Further RandR monitors right of the first, each of its own size and scale ("" keeps
-    // the program's); the first monitor is the rest of the screen's width, as high as
-    // firstMonitorHeight or the whole screen.
+    // Further RandR monitors right of the first (or below it, stacked), each of its own size
+    // and scale ("" keeps the program's); the first monitor is the rest of the screen's width,
+    // as high as firstMonitorHeight or the whole screen (stacked: the rest of its height, as
+    // wide as the screen).
     QList<QSize> monitors;
     int firstMonitorHeight = 0;
+    bool stacked = false;
     // The program's QT_SCALE_FACTOR and QT_SCREEN_SCALE_FACTORS; empty: unset.
     QString scaleFactor;
     QString screenScaleFactors;
