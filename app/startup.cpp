@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "platform/startupphases.h"
+#include "platform/windowsystem.h"
 
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/forms.h"
@@ -11,11 +12,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSurfaceFormat>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 // A normal start prints nothing. Qt WebEngine reports its set-up in a block of lines, says so
@@ -39,34 +39,45 @@ static void quietenConsole()
 // A run leaves no process and no file behind. With no session bus named, D-Bus would start
 // one (autolaunch) that outlives the program and notes its address under ~/.dbus; the user's
 // own bus in the runtime folder is found without a name, and otherwise the program does
-// without one. With no runtime folder, Qt would make one in the temporary folder and leave it
-// there: the run gets one of its own instead, removed when the process ends, also when a
-// signal ends it (the session closing, Ctrl+C); nothing is kept in it.
-static char runtimeFolderPath[4096];
-
-static void removeRuntimeFolderAndEnd(int signal)
+// without one. With no runtime folder, or one named that is missing, Qt would make one (in the
+// temporary folder, or where named) and leave it there. The program takes a folder of its
+// own instead, one for each user: it is removed when the run ends, and one left by a run that
+// was killed is taken again by the next, so that none pile up. Nothing is kept in it.
+static QString userRuntimeFolder()
 {
-    ::rmdir(runtimeFolderPath);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    const QString path = QDir::tempPath() + QStringLiteral("/tornivo-runtime-%1").arg(::getuid());
+    QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The temporary folder is everyone's: a folder of that name is taken only when it is the
+    // user's own and no one else's to read, never through a link.
+    const QFileInfo folder(path);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if (folder.isSymLink() || !folder.isDir() || folder.ownerId() != ::getuid() ||
+        (folder.permissions() & others))
+        return {};
+    return path;
 }
 
 static void keepSessionClean()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && !QFileInfo(runtime).isDir())
+        runtime.clear();
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
         (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus"))))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     if (!runtime.isEmpty())
         return;
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tornivo-runtime-XXXXXX"));
-    const QByteArray path = QFile::encodeName(folder.path());
-    if (!folder.isValid() || path.size() >= int(sizeof runtimeFolderPath))
+    static const QString folder = userRuntimeFolder();
+    if (folder.isEmpty()) {
+        // Qt then takes a folder of its own, of one name for each user too, and says so.
+        qunsetenv("XDG_RUNTIME_DIR");
         return;
-    qputenv("XDG_RUNTIME_DIR", path);
-    qstrncpy(runtimeFolderPath, path.constData(), sizeof runtimeFolderPath);
-    for (int signal : {SIGHUP, SIGINT, SIGTERM})
-        std::signal(signal, removeRuntimeFolderAndEnd);
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    // At exit, also when Qt calls it as the display goes away; the folder stays while another
+    // run still has something in it.
+    std::atexit([] { QDir().rmdir(folder); });
 }
 
 void chooseWindowSystem(int argc, char **argv)
@@ -177,7 +188,18 @@ CommandLine CommandLine::read(int argc, char **argv)
         return fail(QStringLiteral("only one address can be given."));
     if (!addresses.isEmpty())
         commandLine.address = addresses.first();
+    commandLine.platform = parser.value(QStringLiteral("platform"));
+    commandLine.display = parser.value(QStringLiteral("display"));
     return commandLine;
+}
+
+bool CommandLine::displayOpens() const
+{
+    const QString problem = unreachableDisplay(platform, display);
+    if (problem.isEmpty())
+        return true;
+    std::fprintf(stderr, "tornivo: %s\n", qPrintable(problem));
+    return false;
 }
 
 Program::Program(int &argc, char **argv) : m_settings(argc, argv), m_application(argc, argv)

@@ -9,7 +9,7 @@
 // nothing written to disk by the graphics stack, one OpenGL format for every view
 // (no multisampling, no wait for the vertical retrace), contexts shared with the browser, a
 // quiet console unless TORNIVO_DEBUG is set, and nothing left behind in a session that has no
-// bus or no runtime folder.
+// bus or no runtime folder (or names one that is missing).
 void prepareProcess();
 
 // One window system for every way the program is started (the menu, a terminal, `make run`):
@@ -27,8 +27,16 @@ struct CommandLine
     int exitStatus = -1;
     // The address to show instead of the default one; null when none was given.
     QString address;
+    // Qt's -platform and -display options; null when not given.
+    QString platform;
+    QString display;
 
     static CommandLine read(int argc, char **argv);
+
+    // Whether the application object will find a display to open, which Qt would otherwise
+    // end the process for with an abort. When none opens, a line on stderr says which
+    // setting to check.
+    bool displayOpens() const;
 };
 
 // The program's start-up up to its event loop: the process settings, then the application

@@ -10,9 +10,43 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTranslator>
+
+#include <cerrno>
+#include <csignal>
 #include <exception>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A signal's handler may do next to nothing: it writes a byte here, which the event loop reads.
+int endSignals[2] = {-1, -1};
+
+void noteEndSignal(int)
+{
+    const int savedErrno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(endSignals[1], &byte, 1);
+    errno = savedErrno;
+}
+
+} // namespace
+
+void Application::endOnSignals()
+{
+    // Neither end blocks: a full pipe already holds the request.
+    if (::pipe2(endSignals, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = noteEndSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -104,6 +138,16 @@ int Application::run()
         m_activationPending = true;
         m_activating->activateWindow();
         noteStartupPhase("first page shown");
+    }
+    // Read from here: only the event loop about to run can be asked to end.
+    if (endSignals[0] >= 0) {
+        auto *signalled = new QSocketNotifier(endSignals[0], QSocketNotifier::Read, this);
+        connect(signalled, &QSocketNotifier::activated, this, [this] {
+            char bytes[64];
+            while (::read(endSignals[0], bytes, sizeof bytes) > 0) {
+            }
+            terminate();
+        });
     }
     return exec();
 }

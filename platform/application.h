@@ -19,6 +19,12 @@ public:
 
     Application(int &argc, char **argv);
 
+    // From here on SIGTERM, SIGINT and SIGHUP (the desktop's log-out, Ctrl+C, a terminal
+    // closed) end the program as a close does, with its clean-up and status 0, once its event
+    // loop runs: a signal that comes before waits for it. Called before the application object
+    // exists, by the program alone: a test's process still ends on them.
+    static void endOnSignals();
+
     static Application *instance()
     {
         return qobject_cast<Application *>(QCoreApplication::instance());

@@ -2,6 +2,7 @@
 #include "platform/browser.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFocusEvent>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
@@ -58,10 +59,34 @@ void QuietPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QS
 
 namespace {
 
-// Text that is no address at all is loaded under this scheme, whose every request fails as
-// an invalid address: the engine then shows its own error page naming the text, where the
-// empty address that QUrl makes of it would show a blank page reported as a success.
+// Text that is no address at all is loaded under this scheme, whose every request is
+// answered with a plain page of the program's own that names the text as typed: the empty
+// address that QUrl makes of it would show a blank page reported as a success, and the
+// engine's error page would name this scheme, which is no business of the user's.
 const QByteArray InvalidAddressScheme = QByteArrayLiteral("invalid-address");
+
+QByteArray invalidAddressPage(const QString &typed)
+{
+    // Invisible characters, such as those that turn the direction of the text, are shown
+    // as a browser shows them in an address, so that the text reads as it is.
+    QString shown;
+    for (const QChar c : typed) {
+        if (c.category() == QChar::Other_Format || c.category() == QChar::Other_Control)
+            shown += QString::fromLatin1(QUrl::toPercentEncoding(QString(c)));
+        else
+            shown += c;
+    }
+    return QStringLiteral(
+               "<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
+               "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+               "style-src 'unsafe-inline'\"><title>Это не адрес</title><style>"
+               "body { margin: 40px; font: 16px sans-serif; color: #202020; background: #fff; "
+               "overflow-wrap: anywhere }</style></head><body><h1>Это не адрес</h1>"
+               "<p>По тексту «%1» нельзя загрузить сайт. Проверьте, как написан адрес.</p>"
+               "</body></html>")
+        .arg(shown.toHtmlEscaped())
+        .toUtf8();
+}
 
 class InvalidAddressHandler : public QWebEngineUrlSchemeHandler
 {
@@ -69,7 +94,11 @@ public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
-        job->fail(QWebEngineUrlRequestJob::UrlInvalid);
+        auto *page = new QBuffer;
+        connect(job, &QObject::destroyed, page, &QObject::deleteLater);
+        page->setData(invalidAddressPage(job->requestUrl().path(QUrl::FullyDecoded)));
+        page->open(QIODevice::ReadOnly);
+        job->reply(QByteArrayLiteral("text/html; charset=utf-8"), page);
     }
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 class QScreen;
 
@@ -16,6 +17,12 @@ WindowSystem windowSystem();
 // Wayland compositor runs for X programs (Xwayland): its root window holds no pixels, and reads
 // black, while each window keeps its own.
 bool screenIsReadable();
+
+// Before the application object: why none of the window systems Qt is to try (the -platform
+// option's, else QT_QPA_PLATFORM's, else Wayland where the session is one, then X) can be
+// opened, as a line for the user that names what to check; empty when one can be, or when
+// Qt is asked for a platform of another kind. Qt itself would end the process with an abort.
+QString unreachableDisplay(const QString &platformOption, const QString &displayOption);
 
 // A screen's geometry in device pixels: each screen's logical geometry starts where its device
 // pixels start.

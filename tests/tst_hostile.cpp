@@ -68,7 +68,9 @@ private:
 
 // What the browser makes of a bad address.
 // ErrorPage: the engine's own error page is captured, never a blank page reported as loaded.
-enum Outcome { Captured, ErrorPage, NothingLoads, StillLoading };
+// NoAddressPage: text that is no address at all gets a plain page of the program's, captured,
+// that names the text as typed (as HTML text) and nothing of how the program loads it.
+enum Outcome { Captured, ErrorPage, NoAddressPage, NothingLoads, StillLoading };
 
 static const QRgb NextInside = qRgb(0x20, 0xa0, 0x50);
 
@@ -443,38 +445,53 @@ void HostileTest::badAddress_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("kept"); // the box holds exactly what was pasted
     QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("named"); // NoAddressPage: the text the page names; null: as typed
 
     const QString base = m_server.url("").toString();
     const QString port = QString::number(m_server.serverPort());
     const QString megabyte(1 << 20, QLatin1Char('a'));
-    QTest::newRow("a megabyte") << base + "/" + megabyte << true << int(Captured);
+    QTest::newRow("a megabyte") << base + "/" + megabyte << true << int(Captured) << QString();
     // Percent-encoded it is six times as long, more than the engine takes.
     QTest::newRow("a megabyte of Cyrillic")
-        << base + "/" + QString(1 << 20, QChar(0x0436)) << true << int(NothingLoads);
+        << base + "/" + QString(1 << 20, QChar(0x0436)) << true << int(NothingLoads) << QString();
     QTest::newRow("control characters")
-        << base + QStringLiteral("/a\tb\u0001c\u007fd\u001be\u0000f") << false << int(NothingLoads);
-    QTest::newRow("line breaks") << base + "/first\nsecond\r\nthird" << false << int(Captured);
-    QTest::newRow("spaces") << base + "/a b  c   " << true << int(Captured);
+        << base + QStringLiteral("/a\tb\u0001c\u007fd\u001be\u0000f") << false << int(NothingLoads)
+        << QString();
+    QTest::newRow("line breaks") << base + "/first\nsecond\r\nthird" << false << int(Captured)
+                                 << QString();
+    QTest::newRow("spaces") << base + "/a b  c   " << true << int(Captured) << QString();
     QTest::newRow("space in the host")
-        << "http://127.0.0. 1:" + port + "/" << true << int(Captured);
+        << "http://127.0.0. 1:" + port + "/" << true << int(Captured) << QString();
     // Both hosts are resolved on this machine: the first is an address, *.localhost is local.
     QTest::newRow("full-width host")
-        << QStringLiteral("http://１２７．０．０．１:") + port + "/plain" << true << int(Captured);
-    QTest::newRow("Cyrillic host")
-        << QStringLiteral("http://тест.localhost:") + port + "/plain" << true << int(Captured);
+        << QStringLiteral("http://１２７．０．０．１:") + port + "/plain" << true << int(Captured)
+        << QString();
+    QTest::newRow("Cyrillic host") << QStringLiteral("http://тест.localhost:") + port + "/plain"
+                                   << true << int(Captured) << QString();
+    // The direction override is named as a browser shows it in an address: it would turn the
+    // page's text around.
     QTest::newRow("direction override in the host")
-        << QStringLiteral("http://127.0.0.1\u202e:") + port + "/plain" << true << int(ErrorPage);
-    QTest::newRow("port out of range") << "http://127.0.0.1:99999/" << true << int(ErrorPage);
+        << QStringLiteral("http://127.0.0.1\u202e:") + port + "/plain" << true << int(NoAddressPage)
+        << "http://127.0.0.1%E2%80%AE:" + port + "/plain";
+    QTest::newRow("port out of range")
+        << "http://127.0.0.1:99999/" << true << int(NoAddressPage) << QString();
     QTest::newRow("space after the port, then a path")
-        << "http://127.0.0.1:" + port + " /plain" << true << int(ErrorPage);
-    QTest::newRow("unclosed bracket") << "http://[::1:" + port + "/plain" << true << int(ErrorPage);
+        << "http://127.0.0.1:" + port + " /plain" << true << int(NoAddressPage) << QString();
+    QTest::newRow("unclosed bracket")
+        << "http://[::1:" + port + "/plain" << true << int(NoAddressPage) << QString();
+    QTest::newRow("a scheme for a host")
+        << "http://javascript:alert(1)" << true << int(NoAddressPage) << QString();
+    QTest::newRow("stray percent signs")
+        << "http://%zz%/" << true << int(NoAddressPage) << QString();
+    QTest::newRow("markup and a script") << "http://a<b>b</b><script>document.title='ran'</script>/"
+                                         << true << int(NoAddressPage) << QString();
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
     const QString refused = QStringLiteral("http://127.0.0.1:%1/plain").arg(closed.serverPort());
     closed.close();
-    QTest::newRow("connection refused") << refused << true << int(ErrorPage);
+    QTest::newRow("connection refused") << refused << true << int(ErrorPage) << QString();
     QTest::newRow("server never answers")
-        << m_server.url("/silent").toString() << true << int(StillLoading);
+        << m_server.url("/silent").toString() << true << int(StillLoading) << QString();
 }
 
 void HostileTest::badAddress()
@@ -482,6 +499,7 @@ void HostileTest::badAddress()
     QFETCH(QString, address);
     QFETCH(bool, kept);
     QFETCH(int, outcome);
+    QFETCH(QString, named);
 
     QSignalSpy finished(webPage(), &QWebEnginePage::loadFinished);
     enter(address);
@@ -494,17 +512,26 @@ void HostileTest::badAddress()
     case Captured: // the site, or the browser's error page
         QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
         break;
-    case ErrorPage: {
+    case ErrorPage:
+    case NoAddressPage: {
         QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
         QVERIFY(!finished.isEmpty());
-        QCOMPARE(finished.last().first().toBool(), false);
-        // The error page's text and icon on white.
+        if (outcome == ErrorPage)
+            QCOMPARE(finished.last().first().toBool(), false);
+        // The page's text (and the error page's icon) on white.
         const QImage picture = ui::Image1(frmPreview)->picture().toImage();
         int dark = 0;
         for (int y = 0; y < picture.height(); y += 2)
             for (int x = 0; x < picture.width(); x += 2)
                 dark += qGray(picture.pixel(x, y)) < 128;
         QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
+        if (outcome == NoAddressPage) {
+            const auto text = std::make_shared<QString>();
+            webPage()->toPlainText([text](const QString &plain) { *text = plain; });
+            QTRY_VERIFY_WITH_TIMEOUT(!text->isEmpty(), 10000);
+            QVERIFY2(text->contains(named.isNull() ? address : named), qPrintable(*text));
+            QVERIFY2(!text->contains(QStringLiteral("invalid-address")), qPrintable(*text));
+        }
         break;
     }
     case NothingLoads:
@@ -517,7 +544,7 @@ void HostileTest::badAddress()
         QVERIFY(webPage()->isLoading());
         break;
     }
-    const bool captured = outcome == Captured || outcome == ErrorPage;
+    const bool captured = outcome != NothingLoads && outcome != StillLoading;
     QCOMPARE(m_captures, captured ? 1 : 0);
     // Without a document, Timer2 is left to give Continue back.
     QCOMPARE(ui::Timer2(frmMain)->enabled(), !captured);
@@ -542,9 +569,8 @@ void HostileTest::hungRenderer()
     // The renderer that follows the hung one is watched with the page's own limit: starting
     // on a busy machine, a fresh renderer can take longer than this short one to answer.
     QObject watching;
-    connect(webPage(), &QWebEnginePage::renderProcessTerminated, &watching, [] {
-        ui::WebBrowser1(frmMain)->setHangLimit(ui::Timer2(frmMain)->interval());
-    });
+    connect(webPage(), &QWebEnginePage::renderProcessTerminated, &watching,
+            [] { ui::WebBrowser1(frmMain)->setHangLimit(ui::Timer2(frmMain)->interval()); });
 
     enter(m_server.url(path).toString());
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(path) > 0, 20000);

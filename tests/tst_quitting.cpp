@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The real program closed at awkward moments of a run: while a site keeps a script dialog
-// coming, during the capture second, and with the preview or the spinning card in front while
-// the site behind reloads itself. Each time it ends with status 0, reports no crash, leaves
-// no browser process running and writes nothing.
+// The real program closed, or asked to end by a signal as a desktop's log-out, Ctrl+C or a
+// closed terminal asks, at awkward moments of a run: while it starts, while a site keeps a
+// script dialog coming or a load goes on, during the capture second, and with the preview or
+// the spinning card in front while the site behind reloads itself. Each time it ends with
+// status 0, reports no crash, leaves no browser process running and writes nothing.
 #include "desktop.h"
 #include "sites.h"
 #include "testmain.h"
 #include "testserver.h"
+
+#include <csignal>
 
 class QuittingTest : public QObject
 {
@@ -34,6 +37,7 @@ void QuittingTest::initTestCase()
     TestServer::Page never;
     never.delayMs = 600000;
     m_server.serve("/never", never);
+    m_server.serve("/never-finishes", Site::framedWith("<img src='/never'>"));
     // Dialog after dialog, and a load that never ends, so no capture takes the page away.
     // The first answered dialog calls the test in; a dialog left open would keep it out.
     m_server.serve("/dialogs",
@@ -55,14 +59,28 @@ void QuittingTest::closingEndsTheProgramCleanly_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("moment"); // path the site requests when the moment has come
-    QTest::addColumn<int>("pageWindow"); // 0 address page, 1 preview page, 2 scene page
+    // -1 while it starts, before its event loop; 0 address page, 1 preview page, 2 scene page
+    QTest::addColumn<int>("pageWindow");
+    QTest::addColumn<int>("signal"); // 0: the window's close box
 
     QTest::newRow("address page, script dialogs coming") << "/dialogs"
-                                                         << "/dialogs-answered" << 0;
+                                                         << "/dialogs-answered" << 0 << 0;
     QTest::newRow("address page, during the capture second") << "/capture-second"
-                                                             << "/loaded" << 0;
-    QTest::newRow("preview page, site reloading itself") << "/reloads-itself" << QString() << 1;
-    QTest::newRow("scene page, site reloading itself") << "/reloads-itself" << QString() << 2;
+                                                             << "/loaded" << 0 << 0;
+    QTest::newRow("preview page, site reloading itself")
+        << "/reloads-itself" << QString() << 1 << 0;
+    QTest::newRow("scene page, site reloading itself") << "/reloads-itself" << QString() << 2 << 0;
+
+    QTest::newRow("starting, SIGTERM") << QString() << QString() << -1 << SIGTERM;
+    QTest::newRow("address page, script dialogs coming, SIGTERM")
+        << "/dialogs"
+        << "/dialogs-answered" << 0 << SIGTERM;
+    QTest::newRow("address page, a load going on, SIGINT") << "/never-finishes"
+                                                           << "/never" << 0 << SIGINT;
+    QTest::newRow("preview page, site reloading itself, SIGHUP")
+        << "/reloads-itself" << QString() << 1 << SIGHUP;
+    QTest::newRow("scene page, site reloading itself, SIGTERM")
+        << "/reloads-itself" << QString() << 2 << SIGTERM;
 }
 
 void QuittingTest::closingEndsTheProgramCleanly()
@@ -70,30 +88,44 @@ void QuittingTest::closingEndsTheProgramCleanly()
     QFETCH(QString, path);
     QFETCH(QString, moment);
     QFETCH(int, pageWindow);
+    QFETCH(int, signal);
 
-    TornivoProcess tornivo(*m_desktop);
-    const QString main = m_desktop->waitForActiveWindow(Caption::Main);
-    QVERIFY2(!main.isEmpty(), tornivo.process().readAll().constData());
-    QVERIFY(load(main, path));
-
-    QString window = main;
-    if (!moment.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(moment) > 0, 30000);
-    if (pageWindow >= 1) {
-        window = waitForPageWindow(QString());
-        QVERIFY(!window.isEmpty());
+    // The start-up's phases say when the application object is there.
+    QProcessEnvironment environment;
+    environment.insert("QT_LOGGING_RULES", "tornivo.startup.debug=true");
+    TornivoProcess tornivo(*m_desktop, environment);
+    QByteArray output;
+    QString window;
+    if (pageWindow < 0) {
+        // Before the pages, the browser engine and the event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (output += tornivo.process().readAll()).contains("phase application object"), 30000);
+    } else {
+        const QString main = m_desktop->waitForActiveWindow(Caption::Main);
+        QVERIFY2(!main.isEmpty(), tornivo.process().readAll().constData());
+        QVERIFY(load(main, path));
+        window = main;
+        if (!moment.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(moment) > 0, 30000);
+        if (pageWindow >= 1) {
+            window = waitForPageWindow(QString());
+            QVERIFY(!window.isEmpty());
+        }
+        if (pageWindow == 2) {
+            m_desktop->clickForward(window, "preview"); // Promote
+            window = waitForPageWindow(window);
+            QVERIFY(!window.isEmpty());
+        }
+        QVERIFY(!tornivo.browserProcesses().isEmpty());
     }
-    if (pageWindow == 2) {
-        m_desktop->clickForward(window, "preview"); // Promote
-        window = waitForPageWindow(window);
-        QVERIFY(!window.isEmpty());
-    }
 
-    QVERIFY(!tornivo.browserProcesses().isEmpty());
-    m_desktop->run("wmctrl", {"-i", "-c", window});
+    if (signal == 0)
+        m_desktop->run("wmctrl", {"-i", "-c", window});
+    else
+        QCOMPARE(::kill(pid_t(tornivo.process().processId()), signal), 0);
 
     QVERIFY(tornivo.finished(30000));
-    const QByteArray output = tornivo.process().readAll();
+    output += tornivo.process().readAll();
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
     for (const char *alarm : {"crash", "segmentation", "abort", "core dumped"})

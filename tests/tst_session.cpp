@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // tornivo as a desktop session starts it: its command line (the options every program has,
-// and the address to start from), its desktop entry opening a link with it, and a session
-// without a bus or a runtime folder, where a run still leaves no process and no file.
+// and the address to start from), a display that cannot be opened, its desktop entry opening
+// a link with it, and a session without a bus or a runtime folder, where a run still leaves no
+// process and no file, also when the session ends it with a signal or a run before was killed.
 #include "desktop.h"
 #include "sites.h"
 #include "testmain.h"
@@ -68,7 +69,8 @@ void SessionTest::initTestCase()
 {
     m_desktop = std::make_unique<VirtualDesktop>();
     QVERIFY(m_desktop->isReady());
-    for (const char *path : {"/passes", "/fails", "/linked", "/closed", "/terminated", "/hung-up"})
+    for (const char *path : {"/passes", "/fails", "/linked", "/closed", "/terminated", "/hung-up",
+                             "/missing", "/after-killed"})
         m_server.serve(path, Site::framed());
 }
 
@@ -86,6 +88,8 @@ void SessionTest::endsBeforeAnyWindow_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("output"); // a pattern for standard output
     QTest::addColumn<QString>("errors"); // and one for standard error
+    // Settings over those of no display at all on X ("NAME=" removes one).
+    QTest::addColumn<QStringList>("settings");
 
     const QString help = QStringLiteral("(?s)^Usage: \\S*tornivo \\[options\\] \\[address\\]\\n.*"
                                         "-h, --help +Shows this help and ends\\.\\n.*"
@@ -93,22 +97,43 @@ void SessionTest::endsBeforeAnyWindow_data()
                                         "address +The address to show in the address box.*$");
     const QString version = QStringLiteral("^tornivo " TORNIVO_VERSION "\\n$");
     const QString tryHelp = QStringLiteral("\\nTry 'tornivo --help' for more information\\.\\n$");
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << help << "^$";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << help << "^$" << QStringList();
     QTest::newRow("-h, after an address")
-        << QStringList{"http://www.given.example", "-h"} << 0 << help << "^$";
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << version << "^$";
-    QTest::newRow("-v") << QStringList{"-v"} << 0 << version << "^$";
-    QTest::newRow("an unknown option") << QStringList{"--frobnicate"} << 2 << "^$"
-                                       << "^tornivo: Unknown option 'frobnicate'\\." + tryHelp;
+        << QStringList{"http://www.given.example", "-h"} << 0 << help << "^$" << QStringList();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << version << "^$" << QStringList();
+    QTest::newRow("-v") << QStringList{"-v"} << 0 << version << "^$" << QStringList();
+    QTest::newRow("an unknown option")
+        << QStringList{"--frobnicate"} << 2 << "^$"
+        << "^tornivo: Unknown option 'frobnicate'\\." + tryHelp << QStringList();
     QTest::newRow("an unknown short option, with an address")
         << QStringList{"-x", "http://www.given.example"} << 2 << "^$"
-        << "^tornivo: Unknown option 'x'\\." + tryHelp;
+        << "^tornivo: Unknown option 'x'\\." + tryHelp << QStringList();
     QTest::newRow("two addresses")
         << QStringList{"http://a.example", "http://b.example"} << 2 << "^$"
-        << "^tornivo: only one address can be given\\." + tryHelp;
+        << "^tornivo: only one address can be given\\." + tryHelp << QStringList();
     QTest::newRow("a value Qt's option lacks")
         << QStringList{"-display"} << 2 << "^$"
-        << "^tornivo: Missing value after '-display'\\." + tryHelp;
+        << "^tornivo: Missing value after '-display'\\." + tryHelp << QStringList();
+    // Qt would end with an abort and its own advice; one line says what to check instead.
+    const QString noDisplay = QStringLiteral("^tornivo: no display could be opened; check ");
+    const QString nowhere = QStringLiteral("/nonexistent/wayland-tornivo");
+    QTest::newRow("no display") << QStringList() << 1 << "^$"
+                                << noDisplay + "DISPLAY \\(not set\\)\\.\\n$" << QStringList();
+    QTest::newRow("a display that is not there")
+        << QStringList() << 1 << "^$" << noDisplay + "DISPLAY \\(\":32767\"\\)\\.\\n$"
+        << QStringList{"DISPLAY=:32767"};
+    QTest::newRow("-display naming one that is not there")
+        << QStringList{"-display", ":32767"} << 1 << "^$"
+        << noDisplay + "the -display option \\(\":32767\"\\)\\.\\n$" << QStringList();
+    QTest::newRow("-platform over QT_QPA_PLATFORM, no compositor")
+        << QStringList{"-platform", "wayland"} << 1 << "^$"
+        << noDisplay + "WAYLAND_DISPLAY \\(\"" + nowhere + "\"\\)\\.\\n$"
+        << QStringList{"WAYLAND_DISPLAY=" + nowhere};
+    QTest::newRow("a Wayland session, neither display there")
+        << QStringList() << 1 << "^$"
+        << noDisplay + "WAYLAND_DISPLAY \\(not set\\), XDG_RUNTIME_DIR \\(not set\\), "
+                       "DISPLAY \\(\":32767\"\\)\\.\\n$"
+        << QStringList{"QT_QPA_PLATFORM=", "XDG_SESSION_TYPE=wayland", "DISPLAY=:32767"};
 }
 
 void SessionTest::endsBeforeAnyWindow()
@@ -117,11 +142,24 @@ void SessionTest::endsBeforeAnyWindow()
     QFETCH(int, status);
     QFETCH(QString, output);
     QFETCH(QString, errors);
-    // No display at all: a program that went on to its windows would fail or wait there.
+    QFETCH(QStringList, settings);
+    // No display at all: a program that went on to its windows would fail or wait there. Nor
+    // a runtime folder: one the program made would be seen in the temporary folder.
+    QTemporaryDir temporary;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    for (const QString &setting : settings) {
+        const QString name = setting.section(QLatin1Char('='), 0, 0);
+        const QString value = setting.section(QLatin1Char('='), 1);
+        if (value.isEmpty())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
     QProcess tornivo;
     tornivo.setProcessEnvironment(environment);
     tornivo.start(QStringLiteral(TORNIVO_EXECUTABLE), arguments);
@@ -132,6 +170,7 @@ void SessionTest::endsBeforeAnyWindow()
     QVERIFY2(QRegularExpression(output).match(printed).hasMatch(), qPrintable(printed));
     QVERIFY2(QRegularExpression(errors).match(reported).hasMatch(), qPrintable(reported));
     QCOMPARE(tornivo.exitCode(), status);
+    QCOMPARE(filesUnder(temporary.path()), QStringList());
 }
 
 void SessionTest::addressArgument_data()
@@ -210,15 +249,21 @@ void SessionTest::desktopEntryOpensALink()
 void SessionTest::noBusAndNoRuntimeFolderLeaveNothing_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<int>("signal"); // how the run ends: 0 for its window's close box
-    QTest::newRow("closed") << "/closed" << 0;
-    QTest::newRow("SIGTERM") << "/terminated" << SIGTERM;
-    QTest::newRow("SIGHUP, the X session ending") << "/hung-up" << SIGHUP;
+    QTest::addColumn<bool>("runtimeMissing"); // XDG_RUNTIME_DIR names a folder that is not there
+    QTest::addColumn<bool>("killedBefore");   // a run was ended with SIGKILL just before
+    QTest::addColumn<int>("signal");          // how the run ends: 0 for its window's close box
+    QTest::newRow("closed") << "/closed" << false << false << 0;
+    QTest::newRow("SIGTERM, the desktop logging out") << "/terminated" << false << false << SIGTERM;
+    QTest::newRow("SIGHUP, the X session ending") << "/hung-up" << false << false << SIGHUP;
+    QTest::newRow("the runtime folder named is missing") << "/missing" << true << false << 0;
+    QTest::newRow("after a run killed") << "/after-killed" << false << true << 0;
 }
 
 void SessionTest::noBusAndNoRuntimeFolderLeaveNothing()
 {
     QFETCH(QString, path);
+    QFETCH(bool, runtimeMissing);
+    QFETCH(bool, killedBefore);
     QFETCH(int, signal);
     // D-Bus starts a bus of its own for a program that names none, where dbus-x11 is there to
     // do it: the case to test.
@@ -231,36 +276,48 @@ void SessionTest::noBusAndNoRuntimeFolderLeaveNothing()
         environment.insert(QString::fromLatin1(name), value);
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (runtimeMissing)
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), temporary.filePath("runtime"));
     environment.remove(QStringLiteral("TORNIVO_DEBUG"));
     environment.insert(QStringLiteral("TMPDIR"), temporary.path());
     QProcess tornivo;
     tornivo.setProcessEnvironment(environment);
     tornivo.setWorkingDirectory(folders.path("work"));
     tornivo.setProcessChannelMode(QProcess::MergedChannels);
-    tornivo.start(QStringLiteral(TORNIVO_EXECUTABLE), {m_server.url(path).toString()});
     const auto stopOnFailure = qScopeGuard([&tornivo] {
         tornivo.kill();
         tornivo.waitForFinished(5000);
     });
+
+    if (killedBefore) {
+        // Killed once its window shows: nothing of the run can clean up after it.
+        tornivo.start(QStringLiteral(TORNIVO_EXECUTABLE));
+        QVERIFY(!m_desktop->waitForWindow(Caption::Main, 60000).isEmpty());
+        tornivo.kill();
+        QVERIFY(tornivo.waitForFinished(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(Caption::Main), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(processesWithHome(folders.path("home")), QList<qint64>(), 10000);
+        tornivo.readAll();
+    }
+    tornivo.start(QStringLiteral(TORNIVO_EXECUTABLE), {m_server.url(path).toString()});
 
     // A whole load, so that the browser engine's processes have run too.
     const QString window = m_desktop->waitForWindow(Caption::Main, 60000);
     QVERIFY2(!window.isEmpty(), tornivo.readAll().constData());
     type(window, {"key", "Return"});
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(path), 1, 30000);
-    if (signal == 0) {
+    if (signal == 0)
         QVERIFY(m_desktop->closeWindow(Caption::Main));
-        QVERIFY(tornivo.waitForFinished(30000));
-        QCOMPARE(tornivo.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(tornivo.exitCode(), 0);
-    } else {
+    else
         QCOMPARE(::kill(pid_t(tornivo.processId()), signal), 0);
-        QVERIFY(tornivo.waitForFinished(30000));
-        QCOMPARE(tornivo.exitStatus(), QProcess::CrashExit); // ended by the signal, as before
-    }
+    // Ended as a close ends it, whatever asked.
+    QVERIFY(tornivo.waitForFinished(30000));
+    QCOMPARE(tornivo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tornivo.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(tornivo.readAll()), QString());
 
-    // Nothing outlives the run: no bus, no engine process, no folder.
+    // Nothing outlives the run: no bus, no engine process, no folder, not even the runtime
+    // folder named, nor one a killed run left.
     QTRY_COMPARE_WITH_TIMEOUT(processesWithHome(folders.path("home")), QList<qint64>(), 10000);
     QCOMPARE(folders.writtenFiles(), QStringList());
     QCOMPARE(filesUnder(temporary.path()), QStringList());
