@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/accessible.h"
 
+#include "platform/accessiblesite.h"
+#include "platform/browser.h"
 #include "platform/cardview.h"
 #include "platform/pagewindow.h"
 #include "platform/pictureview.h"
@@ -431,6 +433,8 @@ template <class Class> bool isClass(const QString &className)
 
 QAccessibleInterface *platformAccessible(const QString &className, QObject *object)
 {
+    if (object && object == QCoreApplication::instance())
+        return accessibleApplication();
     if (!object || !object->isWidgetType())
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
@@ -440,6 +444,8 @@ QAccessibleInterface *platformAccessible(const QString &className, QObject *obje
         return new QAccessibleWidget(widget, QAccessible::Graphic);
     if (isClass<CardView>(className))
         return new QAccessibleWidget(widget, QAccessible::Animation);
+    if (isClass<Browser>(className))
+        return accessibleBrowser(static_cast<Browser *>(widget));
     if (isClass<QStatusBar>(className))
         return new AccessibleStatusBar(static_cast<QStatusBar *>(widget));
     // A plain QWidget reads out as a filler; a page is a window, named by its caption.
@@ -452,11 +458,10 @@ QAccessibleInterface *platformAccessible(const QString &className, QObject *obje
 
 void installAccessibleInterfaces()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(platformAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // Qt asks the factory installed last first.
+    QAccessible::removeFactory(platformAccessible);
+    QAccessible::installFactory(platformAccessible);
+    handleSiteEvents();
 }
 
 void announce(QWidget *source, const QString &message)

@@ -5,7 +5,9 @@
 // the picture view a graphic, the card view an animation, and the rich-text view an editable
 // text whose links are its children (role Link, named by their text, with the press action
 // opening them), so that a screen reader can list and follow them; a status bar's text is the
-// message it shows. Safe to call more than once.
+// message it shows. The browser's site and the application's windows are told as
+// platform/accessiblesite.h says. Safe to call more than once: each call puts all this ahead of
+// what Qt's modules have installed since (Qt WebEngine its own, as its first view is made).
 void installAccessibleInterfaces();
 
 class QString;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/browser.h"
 
+#include "platform/accessible.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QFocusEvent>
@@ -125,6 +127,8 @@ Browser::Browser(QWidget *parent)
                   },
                   [](qint64 pid) { return ::kill(pid_t(pid), SIGKILL) == 0; }})
 {
+    // Ahead of Qt WebEngine's own, which its view has just installed.
+    installAccessibleInterfaces();
     setPage(new QuietPage(profile(), this));
 
     connect(this, &QWebEngineView::loadProgress, this,

@@ -2,8 +2,10 @@
 // What a screen reader is told: a Russian name, a description and a fitting role for every
 // control, page windows as windows named by their captions, the farewell text's links as
 // links that can be listed and followed, the loaded site, the download progress and the speed
-// message. The test runs with an accessibility bus of its own (scripts/with-a11y-bus.sh), so
-// that Qt's accessibility is active as with a screen reader, events included.
+// message; and nothing of what is not on the screen: no hidden page, its site included, says it
+// is focused or showing, and the focus is where the keyboard is. The test runs with an
+// accessibility bus of its own (scripts/with-a11y-bus.sh), so that Qt's accessibility is active as
+// with a screen reader, events included.
 #include "components.h"
 #include "opener.h"
 #include "sites.h"
@@ -14,9 +16,11 @@
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
+#include "platform/accessible.h"
 #include "platform/richedit.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -34,6 +38,7 @@ private slots:
     void addressBoxIsLabelled();
     void pageWindows_data();
     void pageWindows();
+    void onlyTheAddressBoxIsFocusedBeforeAnyLoad();
     void farewellLinks();
     void typedLinkIsListed();
     void linkObjectsKeepTheirLinks_data();
@@ -41,6 +46,9 @@ private slots:
     void siteIsReadable();
     void statusBarReadsTheProgress();
     void speedMessageIsAnnouncedOncePerChange();
+    void hiddenPagesAreNeitherFocusedNorShowing_data();
+    void hiddenPagesAreNeitherFocusedNorShowing();
+    void siteFocusIsToldOnlyWithTheKeyboard();
 
 private:
     static QAccessibleInterface *accessible(QObject *object)
@@ -69,12 +77,14 @@ private:
         QAccessible::Role role;
         QString name;
         QObject *object;
+        QAccessible::Id id; // of the object told of
     };
     static void record(QAccessibleEvent *event)
     {
         QAccessibleInterface *iface = event->accessibleInterface();
         s_events.append({event->type(), iface ? iface->role() : QAccessible::NoRole,
-                         iface ? iface->text(QAccessible::Name) : QString(), event->object()});
+                         iface ? iface->text(QAccessible::Name) : QString(), event->object(),
+                         iface ? QAccessible::uniqueId(iface) : QAccessible::Id()});
     }
     static QList<Event> recorded(QAccessible::Event type)
     {
@@ -84,12 +94,79 @@ private:
                 found.append(event);
         return found;
     }
-    // Records from here to the end of the scope.
+    // Records from here to the end of the scope what the program hands on to the desktop: its
+    // own handler of events stays on top of the recorder.
     [[nodiscard]] static auto recording()
     {
         s_events.clear();
         QAccessible::installUpdateHandler(record);
-        return qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+        installAccessibleInterfaces();
+        return qScopeGuard([] {
+            QAccessible::installUpdateHandler(nullptr);
+            installAccessibleInterfaces();
+        });
+    }
+
+    // Every object a client walking down from an object finds, that object included.
+    static QList<QAccessibleInterface *> objectsUnder(QAccessibleInterface *root)
+    {
+        QList<QAccessibleInterface *> found;
+        QList<QAccessibleInterface *> waiting{root};
+        while (!waiting.isEmpty()) {
+            QAccessibleInterface *iface = waiting.takeFirst();
+            if (!iface || !iface->isValid())
+                continue;
+            found.append(iface);
+            for (int i = 0; i < iface->childCount(); ++i)
+                waiting.append(iface->child(i));
+        }
+        return found;
+    }
+    // The objects of the whole program that say they have the focus, and the one that should:
+    // the widget with the keyboard, if any.
+    static QList<QAccessibleInterface *> focusedObjects()
+    {
+        QList<QAccessibleInterface *> focused;
+        for (QAccessibleInterface *iface : objectsUnder(accessible(qApp)))
+            if (iface->state().focused)
+                focused.append(iface);
+        return focused;
+    }
+    static QList<QAccessibleInterface *> keyboardFocus()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? QList{accessible(focus)} : QList<QAccessibleInterface *>();
+    }
+    // An object of the site, which the engine reads from it, not a widget of the browser's.
+    static bool isOfSite(QAccessibleInterface *iface)
+    {
+        if (!iface || (iface->object() && iface->object()->isWidgetType()))
+            return false;
+        QAccessibleInterface *browser = accessible(ui::WebBrowser1(frmMain));
+        for (QAccessibleInterface *above = iface->parent(); above; above = above->parent()) {
+            if (above == browser)
+                return true;
+        }
+        return false;
+    }
+    static QByteArray described(QAccessibleInterface *iface)
+    {
+        return QDebug::toString(iface->role()).toUtf8() + " \"" +
+               iface->text(QAccessible::Name).toUtf8() + '"';
+    }
+    // Shows a page with the keyboard. A page hidden while it was active and shown again keeps
+    // the window system's focus, and Qt never hears it activated: the focus goes through another
+    // page first.
+    static void showActive(PageWindow *page)
+    {
+        for (PageWindow *shown : {static_cast<PageWindow *>(frmPreview), page}) {
+            shown->show();
+            shown->raise();
+            QVERIFY(QTest::qWaitForWindowExposed(shown, 30000));
+            shown->activateWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 10000);
+        }
+        frmPreview->hide();
     }
 
     OpenerRecorder m_opener;
@@ -99,6 +176,9 @@ private:
 
 void AccessibilityTest::initTestCase()
 {
+    // A site whose field takes the focus as it loads.
+    m_server.serve("/field", Site::framedWith("<h1>Заголовок сайта</h1><input autofocus>"
+                                              "<a href=\"/more\">Ссылка сайта</a>"));
     // The bridge switches on once it has reached the accessibility bus.
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
     createForms();
@@ -202,6 +282,17 @@ void AccessibilityTest::pageWindows()
     QAccessibleInterface *iface = accessible(ui::page(page));
     QCOMPARE(iface->role(), QAccessible::Window);
     QCOMPARE(iface->text(QAccessible::Name), caption);
+}
+
+void AccessibilityTest::onlyTheAddressBoxIsFocusedBeforeAnyLoad()
+{
+    frmMain->show();
+    frmMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), ui::url(frmMain), 10000);
+    // The browser has shown nothing: no document of its claims the focus.
+    QCOMPARE(focusedObjects(), QList{accessible(ui::url(frmMain))});
+    frmMain->hide();
 }
 
 void AccessibilityTest::farewellLinks()
@@ -397,6 +488,118 @@ void AccessibilityTest::speedMessageIsAnnouncedOncePerChange()
     QCOMPARE(announced, (QStringList{message(2), message(3), message(4)}));
     QCOMPARE(ui::Label1(frm3D)->text(), message(4));
     frm3D->hide();
+    frmPreview->hide();
+}
+
+void AccessibilityTest::hiddenPagesAreNeitherFocusedNorShowing_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("to");
+    // Round the pages as a user goes, each row from the page the one before it showed.
+    QTest::newRow("farewell, Back") << "farewell"
+                                    << "btnPrev"
+                                    << "address";
+    QTest::newRow("address, Continue") << "address"
+                                       << "btnNext"
+                                       << "preview";
+    QTest::newRow("preview, Back") << "preview"
+                                   << "btnPrev"
+                                   << "address";
+    QTest::newRow("address, Continue again") << "address"
+                                             << "btnNext"
+                                             << "preview";
+    QTest::newRow("preview, Promote") << "preview"
+                                      << "btnNext"
+                                      << "scene";
+    QTest::newRow("scene, Back") << "scene"
+                                 << "btnPrev"
+                                 << "preview";
+    QTest::newRow("preview, Promote again") << "preview"
+                                            << "btnNext"
+                                            << "scene";
+    QTest::newRow("scene, Finish") << "scene"
+                                   << "btnNext"
+                                   << "farewell";
+}
+
+void AccessibilityTest::hiddenPagesAreNeitherFocusedNorShowing()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, button);
+    QFETCH(QString, to);
+    QVERIFY(ui::page(from)->isVisible());
+    auto *pressed = ui::page(from)->findChild<QPushButton *>(button);
+    if (from == "address")
+        ui::typeAddress(m_server.url("/field"));
+    while (from == "scene" && !pressed->isEnabled())
+        frm3D->Timer1Timer(); // Finish comes with the spin-up; the ticks come from the test
+    QVERIFY(ui::press(pressed));
+    QTRY_VERIFY_WITH_TIMEOUT(ui::page(to)->isVisible() && !ui::page(from)->isVisible(), 30000);
+    QVERIFY(QTest::qWaitForWindowExposed(ui::page(to)));
+    // The window system takes the keyboard from the hidden page as it activates the shown one.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QApplication::focusWidget() || QApplication::focusWidget()->isVisible(), 10000);
+
+    // The program's windows are its pages: none that never comes to the screen.
+    QAccessibleInterface *application = accessible(qApp);
+    for (int i = 0; i < application->childCount(); ++i)
+        QVERIFY(qobject_cast<PageWindow *>(application->child(i)->object()));
+    // Nothing of a hidden page is focused or showing, its site included.
+    for (const QString hidden : {"address", "preview", "scene", "farewell"}) {
+        if (hidden == to)
+            continue;
+        for (QAccessibleInterface *object : objectsUnder(accessible(ui::page(hidden)))) {
+            QVERIFY2(!object->state().focused && object->state().invisible,
+                     described(object) + " of the hidden page " + hidden.toUtf8());
+        }
+    }
+    // A shown site is showing, and the focus is where the keyboard is.
+    if (to == "address") {
+        QAccessibleInterface *site = accessible(ui::WebBrowser1(frmMain))->child(0);
+        QVERIFY(site && !site->state().invisible);
+    }
+    QCOMPARE(focusedObjects(), keyboardFocus());
+}
+
+void AccessibilityTest::siteFocusIsToldOnlyWithTheKeyboard()
+{
+    Browser *browser = ui::WebBrowser1(frmMain);
+    for (PageWindow *page : {ui::page("preview"), ui::page("scene"), ui::page("farewell")})
+        page->hide();
+    showActive(frmMain);
+    QCOMPARE(QApplication::focusWidget(), ui::url(frmMain));
+    const auto events = recording();
+    const auto told = [](const Event &event) { return QAccessible::accessibleInterface(event.id); };
+    const auto toldOfSite = [&](QAccessible::Event type) {
+        QList<QAccessibleInterface *> objects;
+        for (const Event &event : recorded(type))
+            if (isOfSite(told(event)))
+                objects.append(told(event));
+        return objects;
+    };
+
+    // The site's field takes the site's focus as it loads (the engine tells of its caret), while
+    // the keyboard stays in the address box: no focus of the site is told.
+    QSignalSpy loaded(browser, &Browser::documentComplete);
+    browser->navigate(m_server.url("/field").toString());
+    QVERIFY(loaded.wait(30000));
+    ui::Timer1(frmMain)->setEnabled(false); // the capture comes from the test
+    QTRY_VERIFY_WITH_TIMEOUT(!toldOfSite(QAccessible::TextCaretMoved).isEmpty(), 10000);
+    QCOMPARE(toldOfSite(QAccessible::Focus), QList<QAccessibleInterface *>());
+
+    // The user moves into the site: the focus told is the field's, the one object focused.
+    browser->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(!toldOfSite(QAccessible::Focus).isEmpty(), 10000);
+    QAccessibleInterface *field = told(recorded(QAccessible::Focus).last());
+    QVERIFY(isOfSite(field));
+    QCOMPARE(field->role(), QAccessible::EditableText);
+    QCOMPARE(focusedObjects(), QList{field});
+
+    // Once the page is left, the field told of is neither focused nor showing.
+    frmMain->Timer1Timer();
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible() && !frmMain->isVisible(), 30000);
+    QVERIFY(!field->state().focused && field->state().invisible);
     frmPreview->hide();
 }
 
