@@ -129,11 +129,15 @@ void SessionTest::endsBeforeAnyWindow_data()
         << QStringList{"-platform", "wayland"} << 1 << "^$"
         << noDisplay + "WAYLAND_DISPLAY \\(\"" + nowhere + "\"\\)\\.\\n$"
         << QStringList{"WAYLAND_DISPLAY=" + nowhere};
-    QTest::newRow("a Wayland session, neither display there")
+    // The program runs on X wherever DISPLAY names one, also in a Wayland session.
+    QTest::newRow("a Wayland session, its X display not there")
+        << QStringList() << 1 << "^$" << noDisplay + "DISPLAY \\(\":32767\"\\)\\.\\n$"
+        << QStringList{"QT_QPA_PLATFORM=", "XDG_SESSION_TYPE=wayland", "DISPLAY=:32767"};
+    QTest::newRow("a Wayland session, no display there")
         << QStringList() << 1 << "^$"
         << noDisplay + "WAYLAND_DISPLAY \\(not set\\), XDG_RUNTIME_DIR \\(not set\\), "
-                       "DISPLAY \\(\":32767\"\\)\\.\\n$"
-        << QStringList{"QT_QPA_PLATFORM=", "XDG_SESSION_TYPE=wayland", "DISPLAY=:32767"};
+                       "DISPLAY \\(not set\\)\\.\\n$"
+        << QStringList{"QT_QPA_PLATFORM=", "XDG_SESSION_TYPE=wayland", "DISPLAY="};
 }
 
 void SessionTest::endsBeforeAnyWindow()
