@@ -45,11 +45,10 @@ QString SourcePackageTest::build(const QString &folder, const QProcessEnvironmen
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.setStandardInputFile(QProcess::nullDevice());
     script.start(SourceDir + "/scripts/debian-package.sh", {folder});
-    if (!script.waitForFinished(400000)) {
-        script.kill();
-        script.waitForFinished(5000);
-        return "dpkg-buildpackage did not finish:\n" + QString::fromUtf8(script.readAll());
-    }
+    // As long as the build takes: a slow machine is no fault. CTest's limit for this test
+    // ends a build that never does.
+    if (!script.waitForFinished(-1))
+        return "dpkg-buildpackage could not be run:\n" + QString::fromUtf8(script.readAll());
     if (script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
         return QString::fromUtf8(script.readAll());
     return QString();
