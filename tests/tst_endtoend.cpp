@@ -309,8 +309,14 @@ void EndToEndTest::desktops()
             return mismatch =
                        framedPageMismatch(m_desktop->screenshot(preview), area, border, slack);
         };
-        QVERIFY2(QTest::qWaitFor([&] { return previewMismatch().isEmpty(); }, 10000),
-                 qPrintable(mismatch));
+        if (!QTest::qWaitFor([&] { return previewMismatch().isEmpty(); }, 10000)) {
+            // What the preview showed, for the one who finds out why.
+            const QString path =
+                QDir::temp().filePath(QStringLiteral("tornivo-%1-preview-shown.png")
+                                          .arg(QString::fromLatin1(QTest::currentDataTag())));
+            m_desktop->screenshot(preview).save(path);
+            QFAIL(qPrintable(mismatch + QStringLiteral("; the preview as shown is in ") + path));
+        }
         const QImage picture = m_desktop->screenshot(preview).copy(area);
 
         // The card stands 247 pixels high in the middle of any view at scale 1.
