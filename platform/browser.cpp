@@ -16,6 +16,9 @@
 #include <QWebEngineUrlSchemeHandler>
 
 #include <csignal>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <functional>
 #include <utility>
 
@@ -152,6 +155,24 @@ Browser::Browser(QWidget *parent)
 }
 
 Browser::~Browser() = default;
+
+void Browser::giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    // A big site's frames take hundreds of megabytes in this process; once the next document
+    // has replaced them they are free, but the C library keeps freed pages for later use
+    // unless asked (a site of 5,000 frames: 560 MiB held, 340 MiB once trimmed).
+    malloc_trim(0);
+#endif
+}
+
+void Browser::hideEvent(QHideEvent *event)
+{
+    QWebEngineView::hideEvent(event);
+    // Once the page that hid it is on the screen: with a big site just left, this takes
+    // tens of milliseconds.
+    QTimer::singleShot(0, this, &Browser::giveBackFreedMemory);
+}
 
 void Browser::holdFocus(bool hold)
 {

@@ -48,9 +48,10 @@ public:
     // in the last second of the limit ends the renderer at once.
     void navigate(const QString &address);
 
-    // How long a renderer may stay silent; it is asked twenty times within that time. The owner
-    // sets it to the time after which it lets the user ask for a load again: a load asked for
-    // in the last second of it ends a silent renderer at once. No renderer is watched before.
+    // How long a renderer may keep a load waiting; it is asked twenty times within that time.
+    // The owner sets it to the time after which it lets the user ask for a load again: a load
+    // asked for in the last second of it ends a silent renderer at once. A renderer nothing
+    // waits for (busy with a big page) is given much longer. No renderer is watched before.
     void setHangLimit(int ms) { m_watchdog.setHangLimit(ms); }
     int hangLimit() const { return m_watchdog.hangLimit(); }
 
@@ -63,10 +64,12 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void loadNow(const QUrl &url);
     void holdFocus(bool hold);
+    void giveBackFreedMemory();
 
     // The renderer died: the load it ends has completed no document.
     bool m_rendererGone = false;

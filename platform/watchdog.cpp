@@ -63,7 +63,10 @@ void Watchdog::check()
         m_askedPid = pid;
         answered();
     }
-    if (silentFor(m_hangLimitMs)) {
+    // A big page keeps its renderer from answering while it is parsed and laid out, for longer
+    // than the hang limit on a busy machine: nothing is lost by waiting for it until the user
+    // wants another site.
+    if (silentFor(m_heldLoad ? m_hangLimitMs : qint64(m_hangLimitMs) * IdleLimitFactor)) {
         endRenderer();
         return;
     }

@@ -10,8 +10,10 @@
 
 // A watch on a browser's renderer process. A site whose script never yields would otherwise
 // make its own site unloadable and keep a core busy until the program ends; so the renderer is
-// asked a trivial question at short intervals, and one that has not answered for the hang limit
-// is ended. The engine starts a new one with the next load.
+// asked a trivial question at short intervals. A silent renderer is not ended while it may
+// still be working on a big page: only once it stands in the user's way (a new load waits for
+// it) and has been silent for the hang limit, or when it has been silent for much longer while
+// nothing waits. The engine starts a new one with the next load.
 // The watch also holds back loads: a load sent into a hung renderer, or at its end, never
 // completes.
 class Watchdog : public QObject
@@ -34,10 +36,12 @@ public:
     explicit Watchdog(Renderer renderer, Clock clock = steadyClock, QObject *parent = nullptr);
     ~Watchdog() override;
 
-    // How long a renderer may stay silent; it is asked twenty times within that time. No
-    // renderer is watched before a limit is set.
+    // How long a renderer may stay silent while a load waits for it; it is asked twenty times
+    // within that time. One that nothing waits for may stay silent for IdleLimitFactor times as
+    // long. No renderer is watched before a limit is set.
     void setHangLimit(int ms);
     int hangLimit() const { return m_hangLimitMs; }
+    static constexpr int IdleLimitFactor = 12;
 
     // Sends a load at once while the renderer answers; otherwise holds it (the latest wins)
     // until the renderer answers again or has been ended. One asked for in the last second of
@@ -47,8 +51,8 @@ public:
     // The engine reports the renderer's end (ended here or not).
     void rendererEnded();
 
-    // Asks the renderer again, or ends it when it has been silent too long. Called at every
-    // twentieth of the limit.
+    // Asks the renderer again, or ends it when it has been silent too long for what waits for
+    // it. Called at every twentieth of the limit.
     void check();
 
 private:

@@ -44,6 +44,7 @@ private slots:
     void hungRenderer();
     void blockingScript_data();
     void blockingScript();
+    void bigSiteGivesMemoryBack();
 
 private:
     QWebEnginePage *webPage() const { return ui::WebBrowser1(frmMain)->page(); }
@@ -194,13 +195,21 @@ void HostileTest::initTestCase()
                                     "  f.src = '/late-frame'; document.body.appendChild(f); };")));
 
     // A script that never yields, while the page is parsed or a little after it has loaded,
-    // and one that blocks for 8 seconds while the page is parsed.
+    // and one that blocks while the page is parsed for as many milliseconds as its query says.
     m_server.serve("/hangs", Site::framedWith(Site::script("while (true) {}")));
     m_server.serve("/hangs-later", Site::framedWith(Site::script(
                                        "onload = function () {"
                                        "  setTimeout(() => { while (true) {} }, 500); };")));
-    m_server.serve("/blocks", Site::framedWith(Site::script("var end = Date.now() + 8000;"
-                                                            "while (Date.now() < end) {}")));
+    m_server.serve("/blocks", Site::framedWith(Site::script(
+                                  "var end = Date.now() + Number(location.search.slice(1));"
+                                  "while (Date.now() < end) {}")));
+
+    // Thousands of small frames: the engine's record of each stays in this process while the
+    // page is shown.
+    QByteArray frames = "<body style='background:" + QColor(Site::Inside).name().toUtf8() + "'>";
+    for (int i = 0; i < 3000; ++i)
+        frames += "<iframe srcdoc='<p>frame " + QByteArray::number(i) + "</p>'></iframe>\n";
+    m_server.serve("/frames", frames);
 
     TestServer::Page silent;
     silent.delayMs = 600000; // accepts the connection and never answers
@@ -374,7 +383,9 @@ void HostileTest::misbehavingSite()
 
     int requestsAtCapture = 0;
     if (captured) {
-        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 60000);
+        // A big page may keep its renderer silent for as long as nothing else waits for it.
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(),
+                                 ui::Timer2(frmMain)->interval() * Watchdog::IdleLimitFactor);
         requestsAtCapture = m_server.requests(laterPath);
         QVERIFY(!frmMain->isVisible());
         QCOMPARE(ui::Image1(frmPreview)->picture().size(), QSize(720, 432));
@@ -598,8 +609,10 @@ void HostileTest::hungRenderer()
         QCOMPARE(m_captures, 0);
     }
     const qint64 renderer = webPage()->renderProcessPid();
+    // Behind the preview nothing waits for it: it is ended after the longer limit for such a
+    // renderer, counted from the hang's start.
     if (captured)
-        QVERIFY(terminated.wait(20000));
+        QVERIFY(terminated.wait(3000 * Watchdog::IdleLimitFactor + 20000));
     // Otherwise the next load is asked for while the renderer is still hung: it waits for
     // the renderer's end, then goes to a new one.
     QCOMPARE(m_captures, captured ? 1 : 0);
@@ -612,33 +625,76 @@ void HostileTest::hungRenderer()
 
 void HostileTest::blockingScript_data()
 {
+    QTest::addColumn<int>("blockMs");
     QTest::addColumn<int>("hangLimit"); // 0: the one the address page sets
     QTest::addColumn<bool>("ended");
-    // With a shorter limit the same page is ended: the block is seen.
-    QTest::newRow("8 s block, 4 s limit") << 4000 << true;
-    QTest::newRow("8 s block, the real limit") << 0 << false;
+    QTest::newRow("8 s block, the real limit") << 8000 << 0 << false;
+    // A renderer busy with a big page for longer than the limit: nothing waits for it (the
+    // user has asked for no other site), so it is left to finish.
+    QTest::newRow("14 s block, the real limit") << 14000 << 0 << false;
+    // With a shorter limit the same kind of page is ended once silent for its longer limit
+    // for a renderer nothing waits for: the block is seen.
+    QTest::newRow("40 s block, 2 s limit") << 40000 << 2000 << true;
 }
 
 void HostileTest::blockingScript()
 {
+    QFETCH(int, blockMs);
     QFETCH(int, hangLimit);
     QFETCH(bool, ended);
     if (hangLimit > 0)
         ui::WebBrowser1(frmMain)->setHangLimit(hangLimit);
     QSignalSpy terminated(webPage(), &QWebEnginePage::renderProcessTerminated);
-    enter(m_server.url("/blocks").toString());
+    enter(m_server.url("/blocks?" + QString::number(blockMs)).toString());
     if (ended) {
-        QVERIFY(terminated.wait(20000));
+        QVERIFY(terminated.wait(blockMs));
+        ui::WebBrowser1(frmMain)->setHangLimit(ui::Timer2(frmMain)->interval());
         QCOMPARE(m_captures, 0);
         nextSiteLoads();
     } else {
         // The page completes after its script, and is captured as any other.
-        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), blockMs + 30000);
         QCOMPARE(terminated.count(), 0);
         QCOMPARE(m_captures, 1);
         QCOMPARE(ui::Image1(frmPreview)->picture().toImage().pixel(360, 216) & 0xffffff,
                  Site::Inside & 0xffffff);
     }
+}
+
+namespace {
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).simplified().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+void HostileTest::bigSiteGivesMemoryBack()
+{
+    const qint64 before = residentKiB();
+    QVERIFY(before > 0);
+    enter(m_server.url("/frames").toString());
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 120000);
+    const qint64 shown = residentKiB();
+    nextSiteLoads();
+    const qint64 after = residentKiB();
+    const QByteArray figures =
+        QStringLiteral("%1 MiB before, %2 with the frames, %3 after the next site")
+            .arg(before / 1024)
+            .arg(shown / 1024)
+            .arg(after / 1024)
+            .toUtf8();
+    // Most of what the frames took comes back once the next site has replaced them; what
+    // stays is the engine's own (caches, and heap pages still partly in use).
+    QVERIFY2(after - before < (shown - before) / 2, figures.constData());
 }
 
 TORNIVO_TEST_MAIN(HostileTest)

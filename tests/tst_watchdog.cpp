@@ -70,21 +70,36 @@ struct Fixture
 
 void WatchdogTest::silence_data()
 {
+    QTest::addColumn<int>("loadAskedAtMs"); // -1: no load waits
     QTest::addColumn<int>("silentMs");
     QTest::addColumn<bool>("ended");
-    QTest::newRow("answers at once") << 0 << false;
-    QTest::newRow("a site's 8 s block") << 8000 << false;
-    QTest::newRow("silent for the whole limit") << Limit << false;
-    QTest::newRow("silent a tick past the limit") << Limit + Tick << true;
+    const int idleLimit = Limit * Watchdog::IdleLimitFactor;
+    QTest::newRow("answers at once") << -1 << 0 << false;
+    QTest::newRow("a site's 8 s block") << -1 << 8000 << false;
+    QTest::newRow("silent for the whole limit") << -1 << Limit << false;
+    // A big page parsed on a busy machine: nothing waits for it, so it may go on.
+    QTest::newRow("silent past the limit, nothing waiting") << -1 << 2 * Limit << false;
+    QTest::newRow("silent for the idle limit") << -1 << idleLimit << false;
+    QTest::newRow("silent a tick past the idle limit") << -1 << idleLimit + Tick << true;
     // Ended once: nothing more is asked or ended until the engine reports the end.
-    QTest::newRow("silent for good") << 5 * Limit << true;
+    QTest::newRow("silent for good") << -1 << 5 * idleLimit << true;
+    // A load held for the renderer: it may not keep the user waiting past the limit.
+    QTest::newRow("load waiting, silent for the whole limit") << 2000 << Limit << false;
+    QTest::newRow("load waiting, silent a tick past the limit") << 2000 << Limit + Tick << true;
 }
 
 void WatchdogTest::silence()
 {
+    QFETCH(int, loadAskedAtMs);
     QFETCH(int, silentMs);
     QFETCH(bool, ended);
     Fixture f;
+    if (loadAskedAtMs >= 0) {
+        f.pass(loadAskedAtMs, false);
+        f.load("a");
+        QCOMPARE(f.sent, QStringList());
+        silentMs -= loadAskedAtMs;
+    }
     f.pass(silentMs, false);
     f.answer();
     f.pass(3 * Limit, true);
@@ -105,7 +120,7 @@ void WatchdogTest::newRenderer()
     QFETCH(bool, endReported);
     Fixture f;
     if (endReported) {
-        f.pass(Limit + Tick, false);
+        f.pass(Limit * Watchdog::IdleLimitFactor + Tick, false);
         QCOMPARE(f.ended, QList<qint64>{100});
         f.dog.rendererEnded();
         f.questions.clear(); // lost with the renderer
@@ -114,10 +129,10 @@ void WatchdogTest::newRenderer()
         QCOMPARE(f.ended, QList<qint64>{100});
         QVERIFY(f.questions.isEmpty());
     } else {
-        f.pass(Limit - Tick, false);
+        f.pass(Limit * Watchdog::IdleLimitFactor - Tick, false);
     }
     f.pid = 200;
-    f.pass(Limit, false);
+    f.pass(Limit * Watchdog::IdleLimitFactor, false);
     QCOMPARE(f.ended.size(), endReported ? 1 : 0);
     // The new renderer silent for good is ended in its turn.
     f.pass(2 * Tick, false);
@@ -138,6 +153,7 @@ void WatchdogTest::loads_data()
     // In the last second of the limit the renderer is ended at once; the loads wait for the
     // engine to report its end.
     QTest::newRow("silent 9.5 s") << 9500 << true << QStringList() << true;
+    QTest::newRow("silent 30 s while nothing waited") << 30000 << true << QStringList() << true;
     // A renderer that cannot be ended is gone already: nothing to wait for.
     QTest::newRow("silent 9.5 s, renderer gone") << 9500 << false << both << true;
 }

@@ -33,9 +33,9 @@ TfrmMain::TfrmMain() : ui(std::make_unique<Ui::TfrmMain>())
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer2 = new Timer(10000, this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
-    // Continue comes back at Timer2's tick: a renderer silent that long is hung. Heavy pages
-    // keep their renderer from answering for a few seconds (4 s for 30 MB of HTML), and a
-    // site's script may legitimately block for up to 8 s.
+    // Continue comes back at Timer2's tick: a renderer that keeps the user's next site waiting
+    // longer than that is hung. One that nothing waits for, busy with a big page, is left
+    // longer.
     ui->WebBrowser1->setHangLimit(Timer2->interval());
 
     connect(ui->url, &QLineEdit::textChanged, this, &TfrmMain::urlChange);
