@@ -123,9 +123,17 @@ bool CardView::prepareRenderer()
         return true;
     if (!m_context->isValid() && !m_context->create())
         return false;
-    if (!m_context->makeCurrent(m_surface))
+    // Built on a surface of its own, not on the card's window: a software renderer (llvmpipe)
+    // takes a window's size as the context is first bound to it and keeps it until a frame is
+    // swapped, and the window has its size only once its page is laid out. Bound before, the
+    // first frame after Promote went out at the size the window had at start-up.
+    QOffscreenSurface surface;
+    surface.setFormat(m_context->format());
+    surface.create();
+    if (!m_context->makeCurrent(&surface))
         return false;
     m_renderer = std::make_unique<CardRenderer>();
+    m_context->doneCurrent();
     return true;
 }
 

@@ -10,16 +10,22 @@
 #include "pages/theend/theend.h"
 #include "platform/cardview.h"
 #include "platform/handoff.h"
+#include "platform/windowsystem.h"
 #include "platform/x11.h"
 
 #include "components.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtMath>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -120,10 +126,10 @@ CardView *view()
 // Empty when a frame of the card at rest has the card where it is at scale 1 (379 x 247 in
 // the middle of the view: x 171..549, y 93..339 of 720 x 432), scaled, to a pixel, and
 // covering the same share of the view within 2 %.
-QString restingCardMismatch(const QImage &frame)
+QString restingCardMismatch(const QImage &frame, const CardView *cardView = view())
 {
-    const qreal ratio = view()->devicePixelRatio();
-    const QSize size = view()->size();
+    const qreal ratio = cardView->devicePixelRatio();
+    const QSize size = cardView->size();
     if (frame.size() != size * ratio)
         return QStringLiteral("a frame of %1 x %2").arg(frame.width()).arg(frame.height());
     const QRect card = cardBounds(frame);
@@ -144,6 +150,16 @@ QString restingCardMismatch(const QImage &frame)
             .arg(card.height())
             .arg(share * 100);
     return {};
+}
+
+// The card's own native window in a page: what the screen shows there is the card's frame.
+QWindow *cardWindow(const QWidget *page)
+{
+    for (QWindow *window : QGuiApplication::allWindows())
+        if (window->parent() && window->parent() == page->windowHandle() &&
+            window->surfaceType() == QSurface::OpenGLSurface)
+            return window;
+    return nullptr;
 }
 
 const QString Initial = QStringLiteral("Раскрутка инициализирована успешно");
@@ -218,6 +234,65 @@ private slots:
             QTRY_COMPARE(deviceClientOrigin(frm3D).value_or(QPoint()), client.value_or(QPoint()));
         } else {
             QTRY_COMPARE(frm3D->geometry().topLeft(), frmPreview->geometry().topLeft());
+        }
+    }
+
+    // The first Promote of a run comes long after start-up has built the card's renderer: the
+    // card's window is laid out only as its page is first shown. What the screen shows of it at
+    // each of the first frames after Promote, and after Back and Promote again, is the card at
+    // rest at its size; also beside busy processes, which stretch every step of the way.
+    void firstFramesOnTheScreen_data()
+    {
+        QTest::addColumn<int>("busyProcesses");
+        QTest::newRow("quiet") << 0;
+        QTest::newRow("beside two busy processes") << 2;
+    }
+
+    void firstFramesOnTheScreen()
+    {
+        QFETCH(int, busyProcesses);
+        if (!screenIsReadable())
+            QSKIP("the screen cannot be read here");
+        std::vector<std::unique_ptr<QProcess>> busy;
+        for (int i = 0; i < busyProcesses; ++i) {
+            busy.push_back(std::make_unique<QProcess>());
+            endWithThisProcess(*busy.back(), SIGKILL);
+            busy.back()->start(QStringLiteral("sh"), {"-c", "while :; do :; done"});
+        }
+        const auto stopBusy = qScopeGuard([&busy] {
+            for (auto &process : busy) {
+                process->kill();
+                process->waitForFinished();
+            }
+        });
+
+        // A scene page of the run's start; its card's renderer built as start-up builds it.
+        Tfrm3D page;
+        CardView *cardView = ui::GLSceneViewer1(&page);
+        QVERIFY(!cardView->rendererName().isEmpty());
+        // The card stays at rest whatever its speed.
+        ui::GLCadencer1(&page)->setClock([] { return qint64(0); });
+        constexpr int Frames = 3;
+        QStringList shown;
+        connect(cardView, &CardView::frameSwapped, &page, [&] {
+            if (shown.size() >= Frames)
+                return;
+            QWindow *window = cardWindow(&page);
+            const QImage screen =
+                window ? window->screen()->grabWindow(window->winId()).toImage() : QImage();
+            shown << restingCardMismatch(screen, cardView);
+        });
+        const QStringList atRest(Frames, QString());
+        for (int entry = 1; entry <= 2; ++entry) {
+            showPreview();
+            QTRY_VERIFY(frmPreview->isVisible());
+            shown.clear();
+            page.sceneEntry(ui::Image1(frmPreview)->picture()); // as Promote does
+            QTRY_VERIFY_WITH_TIMEOUT(shown.size() == Frames, 15000);
+            QVERIFY2(shown == atRest,
+                     qPrintable(QStringLiteral("entry %1: %2").arg(entry).arg(shown.join("; "))));
+            QTest::mouseClick(ui::btnPrev(&page), Qt::LeftButton);
+            QTRY_VERIFY(!cardView->isExposed());
         }
     }
 
