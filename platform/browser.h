@@ -67,6 +67,7 @@ protected:
 private:
     void loadNow(const QUrl &url);
     void holdFocus(bool hold);
+    void followVisibility();
 
     // The renderer died: the load it ends has completed no document.
     bool m_rendererGone = false;
