@@ -485,11 +485,13 @@ struct WholeRun
 };
 
 // The address page showing the moving site, then on through the capture, the spinning card
-// and the farewell page to the end.
-WholeRun wholeRun(const VirtualDesktop &desktop, const QUrl &site, bool toTheEnd)
+// and the farewell page to the end; by the program given, in the environment given.
+WholeRun wholeRun(const VirtualDesktop &desktop, const QUrl &site, bool toTheEnd,
+                  const QString &program = QString(),
+                  const QProcessEnvironment &environment = QProcessEnvironment())
 {
     WholeRun result;
-    TornivoProcess tornivo(desktop);
+    TornivoProcess tornivo(desktop, environment, program);
     const qint64 pid = tornivo.process().processId();
     const QString main = desktop.waitForWindow(Caption::Main);
     if (main.isEmpty())
@@ -514,6 +516,83 @@ WholeRun wholeRun(const VirtualDesktop &desktop, const QUrl &site, bool toTheEnd
     desktop.clickForward(farewell, QStringLiteral("farewell")); // Exit
     tornivo.finished(10000);
     return result;
+}
+
+// % of a core, the program and its helpers, while the card spins with the site behind it.
+double spinningShare(const VirtualDesktop &desktop, const QUrl &site)
+{
+    TornivoProcess tornivo(desktop);
+    const qint64 pid = tornivo.process().processId();
+    const QString main = desktop.waitForWindow(Caption::Main);
+    const QString preview = main.isEmpty() ? QString() : usersteps::load(desktop, main, site);
+    if (preview.isEmpty() || usersteps::promote(desktop, preview).isEmpty())
+        return -1;
+    runEventLoop(2000); // the site settled behind, the card spinning
+    const double before = runSeconds(tornivo, pid);
+    QElapsedTimer clock;
+    clock.start();
+    runEventLoop(5000);
+    return (runSeconds(tornivo, pid) - before) / (clock.nsecsElapsed() / 1e9) * 100;
+}
+
+std::vector<Row> spinningRows(const VirtualDesktop &desktop, const QUrl &moving, const QUrl &blank)
+{
+    std::vector<double> behindMoving, behindBlank;
+    for (int round = 0; round < SiteRounds; ++round) { // alternately
+        const double share = spinningShare(desktop, moving);
+        if (share >= 0)
+            behindMoving.push_back(share);
+        const double reference = spinningShare(desktop, blank);
+        if (reference >= 0)
+            behindBlank.push_back(reference);
+    }
+    const double ratio = median(behindMoving) / median(behindBlank);
+    return {{QStringLiteral("processor, card spinning, moving site behind, with helpers"),
+             runs(behindMoving, 1, QStringLiteral(" % of a core")),
+             runs(behindBlank, 1, QStringLiteral(" % (blank page behind)")),
+             ratioText(median(behindMoving), median(behindBlank), "<= 1.05"),
+             !behindMoving.empty() && ratio > 0 && ratio <= 1.05}};
+}
+
+// What each part adds to the program's peak: the whole run again with the part switched off,
+// by the benchmark's own build of the program (bench/tornivo_parts.cpp), or by an engine flag
+// the program passes on.
+std::vector<Row> memoryPartRows(const VirtualDesktop &desktop, const QUrl &site, double wholePeak,
+                                double barePeak)
+{
+    struct Part
+    {
+        const char *name;
+        QProcessEnvironment environment;
+    };
+    const auto environment = [](const char *name, const char *value) {
+        QProcessEnvironment result;
+        result.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+        return result;
+    };
+    const Part parts[] = {
+        {"nothing (the benchmark's build)", {}},
+        {"the pages' hidden OpenGL children", environment("TORNIVO_BENCH_WITHOUT", "page-opengl")},
+        {"the registered page font", environment("TORNIVO_BENCH_WITHOUT", "page-font")},
+        {"the card's context", environment("TORNIVO_BENCH_WITHOUT", "card")},
+        {"the site's accessibility",
+         environment("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-renderer-accessibility")},
+        {"nothing, but malloc trimmed as each page is left", environment("TORNIVO_BENCH_TRIM", "1")},
+    };
+    std::vector<Row> rows;
+    for (const Part &part : parts) {
+        const WholeRun run =
+            wholeRun(desktop, site, true, QStringLiteral(TORNIVO_PARTS_PROGRAM), part.environment);
+        const double peak = run.peakKiB > 0 ? run.peakKiB / 1024.0 : -1;
+        rows.push_back({QStringLiteral("  peak, switched off: %1").arg(QLatin1String(part.name)),
+                        peak > 0 ? QStringLiteral("%1 MiB").arg(peak, 0, 'f', 1)
+                                 : QStringLiteral("not measured"),
+                        QStringLiteral("the part: %1 MiB, above the bare browser %2 MiB")
+                            .arg(wholePeak - peak, 0, 'f', 1)
+                            .arg(peak - barePeak, 0, 'f', 1),
+                        QStringLiteral("one run"), false});
+    }
+    return rows;
 }
 
 struct BareRun
@@ -586,6 +665,7 @@ std::vector<Row> programRows()
             {QStringLiteral("whole program"), QStringLiteral("no virtual desktop"), {}, {}, false}};
     TestServer server;
     server.serve(QStringLiteral("/"), movingSite());
+    server.serve(QStringLiteral("/blank"), "<!DOCTYPE html><html><body></body></html>");
     const QUrl site = server.url(QStringLiteral("/"));
 
     std::vector<double> own, bare, ownPeak, barePeak;
@@ -615,7 +695,7 @@ std::vector<Row> programRows()
     const double cpuRatio = median(own) / median(bare);
     const double startRatio = median(ownStart) / median(bareStart);
     const double memoryRatio = median(ownPeak) / median(barePeak);
-    return {
+    std::vector<Row> rows = {
         {QStringLiteral("processor, address page on a moving site, with helpers"),
          runs(own, 1, QStringLiteral(" % of a core")),
          runs(bare, 1, QStringLiteral(" % (bare browser)")),
@@ -627,9 +707,29 @@ std::vector<Row> programRows()
          startRatio > 0 && startRatio <= 1.1},
         {QStringLiteral("peak memory after a whole run"), runs(ownPeak, 1, QStringLiteral(" MiB")),
          runs(barePeak, 1, QStringLiteral(" MiB (bare browser)")),
-         ratioText(median(ownPeak), median(barePeak), "<= 1.3"),
-         !ownPeak.empty() && memoryRatio <= 1.3},
+         ratioText(median(ownPeak), median(barePeak), "<= 1.05"),
+         !ownPeak.empty() && memoryRatio <= 1.05},
     };
+    for (const Row &row : memoryPartRows(desktop, site, median(ownPeak), median(barePeak)))
+        rows.push_back(row);
+    for (const Row &row : spinningRows(desktop, site, server.url(QStringLiteral("/blank"))))
+        rows.push_back(row);
+    return rows;
+}
+
+// The memory table alone: the program's peak and the bare browser's, one run each, and each
+// part's.
+std::vector<Row> memoryRows()
+{
+    VirtualDesktop desktop;
+    if (!desktop.isReady())
+        return {};
+    TestServer server;
+    server.serve(QStringLiteral("/"), movingSite());
+    const QUrl site = server.url(QStringLiteral("/"));
+    const WholeRun run = wholeRun(desktop, site, true);
+    const BareRun reference = bareRun(desktop, site);
+    return memoryPartRows(desktop, site, run.peakKiB / 1024.0, reference.peakKiB / 1024.0);
 }
 
 Row captureTime()
@@ -718,7 +818,7 @@ int main(int argc, char *argv[])
     pageHandOff(frmMain, frmPreview);
 
     // Names given on the command line choose groups of rows: card, hidden, program, promote,
-    // capture, draw, address; none runs them all.
+    // capture, draw, address; none runs them all. "memory" runs the memory table alone.
     QStringList chosen = tornivo.application().arguments().mid(1);
     const auto wanted = [&chosen](const char *group) {
         return chosen.isEmpty() || chosen.contains(QLatin1String(group));
@@ -731,6 +831,9 @@ int main(int argc, char *argv[])
     // The whole program's rows first, while this process only idles.
     if (wanted("program"))
         for (const Row &row : programRows())
+            rows.push_back(row);
+    if (chosen.contains(QLatin1String("memory"))) // part of "program" otherwise
+        for (const Row &row : memoryRows())
             rows.push_back(row);
     if (wanted("card"))
         for (const Row &row : cardRows())

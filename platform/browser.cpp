@@ -148,13 +148,23 @@ Browser::Browser(QWidget *parent)
             emit documentComplete();
         }
     });
+    // A site behind the other pages is held still: its scripts and animations would take the
+    // processor from the page in front. A load in flight goes on; the page is held once it ends.
+    // Shown again, the engine makes it active at once, as it was. A held page still answers the
+    // watchdog's questions: its silence means a hang, as ever.
+    connect(page(), &QWebEnginePage::visibleChanged, this, &Browser::followVisibility);
+    connect(page(), &QWebEnginePage::loadingChanged, this, &Browser::followVisibility);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && now->window() == window() && now != this && !isAncestorOf(now))
             m_focusOutside = now;
     });
 }
 
-Browser::~Browser() = default;
+Browser::~Browser()
+{
+    // The view's own end hides the page: nothing of this browser is left to follow it.
+    disconnect(page(), nullptr, this, nullptr);
+}
 
 void Browser::giveBackFreedMemory()
 {
@@ -220,6 +230,14 @@ void Browser::navigate(const QString &address)
         url.setPath(text);
     }
     m_watchdog.sendLoad([this, url] { loadNow(url); });
+}
+
+void Browser::followVisibility()
+{
+    // Frozen is for a hidden page only; Discarded would load the site again when shown.
+    const bool still = !page()->isVisible() && !page()->isLoading();
+    page()->setLifecycleState(still ? QWebEnginePage::LifecycleState::Frozen
+                                    : QWebEnginePage::LifecycleState::Active);
 }
 
 void Browser::loadNow(const QUrl &url)

@@ -70,6 +70,7 @@ private:
     void loadNow(const QUrl &url);
     void holdFocus(bool hold);
     void giveBackFreedMemory();
+    void followVisibility();
 
     // The renderer died: the load it ends has completed no document.
     bool m_rendererGone = false;

@@ -45,6 +45,7 @@ private slots:
     void blockingScript_data();
     void blockingScript();
     void bigSiteGivesMemoryBack();
+    void hiddenSiteHeldStill();
 
 private:
     QWebEnginePage *webPage() const { return ui::WebBrowser1(frmMain)->page(); }
@@ -211,6 +212,12 @@ void HostileTest::initTestCase()
         frames += "<iframe srcdoc='<p>frame " + QByteArray::number(i) + "</p>'></iframe>\n";
     m_server.serve("/frames", frames);
 
+    // A site that never rests: its timer counts in its title.
+    m_server.serve("/ticking",
+                   Site::framedWith(Site::script(
+                       "var ticks = 0;"
+                       "setInterval(function () { document.title = ++ticks; }, 100);")));
+
     TestServer::Page silent;
     silent.delayMs = 600000; // accepts the connection and never answers
     m_server.serve("/silent", silent);
@@ -328,7 +335,9 @@ void HostileTest::misbehavingSite_data()
     QTest::addColumn<bool>("captured");    // else still loading, Continue given back by Timer2
     QTest::addColumn<bool>("clickInside"); // the user clicks the middle of the browser
     QTest::addColumn<QString>("title");    // pattern of what the site's script reports, if anything
-    QTest::addColumn<QString>("laterPath"); // requested by the site after the capture
+    // What the site's own timer asks for a little after its load: held still behind the
+    // preview, it asks for nothing there.
+    QTest::addColumn<QString>("laterPath");
 
     QTest::newRow("dialogs on load")
         << "/dialogs" << true << false << "confirm false, prompt null" << QString();
@@ -352,8 +361,7 @@ void HostileTest::misbehavingSite_data()
     QTest::newRow("reloads itself")
         << "/reloads-itself" << true << false << QString() << "/reloads-itself";
     QTest::newRow("navigates after the capture")
-        << "/navigates-later" << true << false << "elsewhere"
-        << "/elsewhere";
+        << "/navigates-later" << true << false << QString() << "/elsewhere";
     QTest::newRow("20 MB page") << "/huge" << true << false << QString() << QString();
     QTest::newRow("frames finishing late")
         << "/late-frames" << true << false << "late frame in" << QString();
@@ -401,10 +409,13 @@ void HostileTest::misbehavingSite()
         QTRY_VERIFY2_WITH_TIMEOUT(pattern.match(webPage()->title()).hasMatch(),
                                   qPrintable(webPage()->title()), 20000);
     }
-    if (!laterPath.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(laterPath) > requestsAtCapture, 20000);
+    if (!laterPath.isEmpty()) {
+        // Left running, the site would have asked within three seconds of its load.
+        QTest::qWait(3500);
+        QCOMPARE(m_server.requests(laterPath), requestsAtCapture);
+    }
     if (captured && !(title.isEmpty() && laterPath.isEmpty())) {
-        // The site went on by itself behind the preview: time enough for a capture it armed.
+        // Whatever the site did behind the preview: time enough for a capture it armed.
         QTest::qWait(1500);
     }
     QCOMPARE(m_captures, captured ? 1 : 0);
@@ -695,6 +706,39 @@ void HostileTest::bigSiteGivesMemoryBack()
     // Most of what the frames took comes back once the next site has replaced them; what
     // stays is the engine's own (caches, and heap pages still partly in use).
     QVERIFY2(after - before < (shown - before) / 2, figures.constData());
+}
+
+void HostileTest::hiddenSiteHeldStill()
+{
+    // A held page answers the watchdog: its renderer is not taken for hung.
+    ui::WebBrowser1(frmMain)->setHangLimit(2000);
+    QSignalSpy terminated(webPage(), &QWebEnginePage::renderProcessTerminated);
+    enter(m_server.url("/ticking").toString());
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+    // Behind the preview the count stops, once the page has been told to hold. A hidden page
+    // that is not held still ticks at least once a second.
+    const auto countStands = [this] {
+        const QString before = webPage()->title();
+        QTest::qWait(1500);
+        return webPage()->title() == before;
+    };
+    QVERIFY(QTest::qWaitFor(countStands, 30000));
+    const QString held = webPage()->title();
+    QTest::qWait(3000);
+    QCOMPARE(webPage()->title(), held);
+    QCOMPARE(terminated.count(), 0);
+
+    // Back, the site goes on where it stood, shown as it was.
+    frmPreview->btnPrevClick();
+    QTRY_VERIFY_WITH_TIMEOUT(webPage()->title().toInt() > held.toInt(), 20000);
+    const QPoint centre = ui::WebBrowser1(frmMain)->mapToGlobal(QPoint(360, 216));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::primaryScreen()
+                                      ->grabWindow(0, centre.x(), centre.y(), 1, 1)
+                                      .toImage()
+                                      .pixel(0, 0) &
+                                  0xffffff,
+                              Site::Inside & 0xffffff, 10000);
+    QCOMPARE(m_captures, 1);
 }
 
 TORNIVO_TEST_MAIN(HostileTest)
