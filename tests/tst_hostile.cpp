@@ -410,9 +410,10 @@ void HostileTest::misbehavingSite()
                                   qPrintable(webPage()->title()), 20000);
     }
     if (!laterPath.isEmpty()) {
-        // Left running, the site would have asked within three seconds of its load.
+        // Left running, the site would have asked within three seconds of its load (the one
+        // that reloads itself, ten times). A load already in flight at the capture may end.
         QTest::qWait(3500);
-        QCOMPARE(m_server.requests(laterPath), requestsAtCapture);
+        QCOMPARE_LE(m_server.requests(laterPath), requestsAtCapture + 1);
     }
     if (captured && !(title.isEmpty() && laterPath.isEmpty())) {
         // Whatever the site did behind the preview: time enough for a capture it armed.
