@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: MIT
 // Prints the program's figures as one table: figure | value | reference | ratio or target |
 // meets?. Each row is one measurement of its own; add rows in main().
-#include "platform/application.h"
-#include "pages/forms.h"
-#include "platform/handoff.h"
 #include "app/startup.h"
 #include "desktop.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
+#include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
+#include "platform/application.h"
 #include "platform/cardrenderer.h"
 #include "platform/cardview.h"
+#include "platform/handoff.h"
 #include "platform/screencopy.h"
 #include "processes.h"
-#include "sites.h"
 #include "recovery.h"
 #include "row.h"
+#include "sites.h"
 #include "testpicture.h"
 #include "testserver.h"
 #include "usersteps.h"
@@ -293,14 +293,14 @@ Row frameCostRow(const QString &figure, const Rounds &rounds, const Rounds &refe
 std::vector<Row> cardRows()
 {
     const FrameRates rates = frameRates();
-    return {frameRateRow(QStringLiteral("card frames/s, 720x432, spinning"), rates.card,
-                         rates.reference),
-            frameCostRow(QStringLiteral("the same, processor ms a frame"), rates.card,
-                         rates.reference),
-            frameRateRow(QStringLiteral("the card's renderer in a bare Qt window, frames/s"),
-                         rates.bareQt, rates.reference),
-            frameCostRow(QStringLiteral("the same, processor ms a frame"), rates.bareQt,
-                         rates.reference)};
+    return {
+        frameRateRow(QStringLiteral("card frames/s, 720x432, spinning"), rates.card,
+                     rates.reference),
+        frameCostRow(QStringLiteral("the same, processor ms a frame"), rates.card, rates.reference),
+        frameRateRow(QStringLiteral("the card's renderer in a bare Qt window, frames/s"),
+                     rates.bareQt, rates.reference),
+        frameCostRow(QStringLiteral("the same, processor ms a frame"), rates.bareQt,
+                     rates.reference)};
 }
 
 Row hiddenProcessorTime()
@@ -577,7 +577,8 @@ std::vector<Row> memoryPartRows(const VirtualDesktop &desktop, const QUrl &site,
         {"the card's context", environment("TORNIVO_BENCH_WITHOUT", "card")},
         {"the site's accessibility",
          environment("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-renderer-accessibility")},
-        {"nothing, but malloc trimmed as each page is left", environment("TORNIVO_BENCH_TRIM", "1")},
+        {"nothing, but malloc trimmed as each page is left",
+         environment("TORNIVO_BENCH_TRIM", "1")},
     };
     std::vector<Row> rows;
     for (const Part &part : parts) {
@@ -631,6 +632,29 @@ double startupMs(const VirtualDesktop &desktop, const QString &program, QByteArr
     }
     runEventLoop(300); // this run's windows gone before the next is timed
     return ms;
+}
+
+// Milliseconds from starting a program with a site's address to that site's document
+// complete: tornivo has Continue pressed as soon as its page is there, and captures a second
+// after the document completes (Timer1), which is taken off; the bare browser loads the
+// address at once and shows the site's title.
+double firstSiteMs(const VirtualDesktop &desktop, const QString &program, const QUrl &site)
+{
+    QElapsedTimer clock;
+    clock.start();
+    TornivoProcess run(desktop, {}, program, {site.toString()});
+    if (program == QStringLiteral(BARE_BROWSER_PROGRAM)) {
+        if (!waitFor([&] { return desktop.isWindowVisible(SiteTitle); }, 60000))
+            return -1;
+        return double(clock.elapsed());
+    }
+    const QString main = desktop.waitForWindow(Caption::Main, 60000);
+    if (main.isEmpty())
+        return -1;
+    desktop.clickForward(main, QStringLiteral("address"));
+    if (!waitFor([&] { return !desktop.isWindowVisible(Caption::Main); }, 60000))
+        return -1;
+    return double(clock.elapsed()) - 1000;
 }
 
 // The phases' lines of every run: "phase NAME MS", medians in the order they came.
@@ -691,6 +715,16 @@ std::vector<Row> programRows()
         bareStart.push_back(startupMs(desktop, QStringLiteral(BARE_BROWSER_PROGRAM), nullptr));
     }
     startupPhases = phaseBreakdown(outputs);
+    std::vector<double> ownSite, bareSite;
+    for (int round = 0; round < StartupRounds; ++round) {
+        for (const auto &[program, times] :
+             {std::pair{QStringLiteral(TORNIVO_PROGRAM), &ownSite},
+              std::pair{QStringLiteral(BARE_BROWSER_PROGRAM), &bareSite}}) {
+            if (const double ms = firstSiteMs(desktop, program, site); ms > 0)
+                times->push_back(ms);
+            runEventLoop(300); // this run's windows gone before the next is timed
+        }
+    }
 
     const double cpuRatio = median(own) / median(bare);
     const double startRatio = median(ownStart) / median(bareStart);
@@ -703,8 +737,13 @@ std::vector<Row> programRows()
         {QStringLiteral("start-up to the first window shown"),
          runs(ownStart, 0, QStringLiteral(" ms")),
          runs(bareStart, 0, QStringLiteral(" ms (bare browser)")),
-         ratioText(median(ownStart), median(bareStart), "<= 1.1"),
-         startRatio > 0 && startRatio <= 1.1},
+         ratioText(median(ownStart), median(bareStart), "<= 0.7"),
+         startRatio > 0 && startRatio <= 0.7},
+        {QStringLiteral("start-up to the first site loaded (address given, Continue at once)"),
+         runs(ownSite, 0, QStringLiteral(" ms")),
+         runs(bareSite, 0, QStringLiteral(" ms (bare browser)")),
+         ratioText(median(ownSite), median(bareSite), "no slower than before"),
+         median(ownSite) > 0},
         {QStringLiteral("peak memory after a whole run"), runs(ownPeak, 1, QStringLiteral(" MiB")),
          runs(barePeak, 1, QStringLiteral(" MiB (bare browser)")),
          ratioText(median(ownPeak), median(barePeak), "<= 1.05"),
