@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "pages/forms.h"
 
+#include "platform/startupphases.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
 #include "platform/application.h"
-#include "platform/startupphases.h"
+#include "platform/browser.h"
 
 TfrmMain *frmMain = nullptr;
 Tfrm3D *frm3D = nullptr;
@@ -21,6 +22,9 @@ void createForms()
 
 void createMainForm()
 {
+    // The address page's browser would create it; made first, its cost shows on its own.
+    Browser::profile();
+    noteStartupPhase("browser profile");
     frmMain = new TfrmMain;
     if (auto *app = Application::instance())
         app->setMainWindow(frmMain);

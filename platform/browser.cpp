@@ -2,12 +2,10 @@
 #include "platform/browser.h"
 
 #include "platform/accessible.h"
-#include "platform/startupphases.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QFocusEvent>
-#include <QShowEvent>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
@@ -123,10 +121,10 @@ Q_COREAPP_STARTUP_FUNCTION(registerInvalidAddressScheme)
 
 Browser::Browser(QWidget *parent)
     : QWebEngineView(parent),
-      m_watchdog({[this] { return m_page ? m_page->renderProcessPid() : 0; },
+      m_watchdog({[this] { return page()->renderProcessPid(); },
                   [this](std::function<void()> answered) {
                       // The isolated world keeps the questions out of the site's sight.
-                      m_page->runJavaScript(
+                      page()->runJavaScript(
                           QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
                           [answered = std::move(answered)](const QVariant &) { answered(); });
                   },
@@ -134,14 +132,15 @@ Browser::Browser(QWidget *parent)
 {
     // Ahead of Qt WebEngine's own, which its view has just installed.
     installAccessibleInterfaces();
-    // Until the engine is set up the area is the view's own: as white as an empty page.
-    QPalette blank = palette();
-    blank.setColor(QPalette::Window, Qt::white);
-    setPalette(blank);
-    setAutoFillBackground(true);
+    setPage(new QuietPage(profile(), this));
 
     connect(this, &QWebEngineView::loadProgress, this,
             [this](int percent) { emit progressChange(percent, 100); });
+    connect(page(), &QWebEnginePage::renderProcessTerminated, this, [this] {
+        m_rendererGone = true;
+        holdFocus(true);
+        m_watchdog.rendererEnded();
+    });
     connect(this, &QWebEngineView::loadStarted, this, [this] { m_rendererGone = false; });
     connect(this, &QWebEngineView::loadFinished, this, [this] {
         if (!m_rendererGone) {
@@ -149,6 +148,12 @@ Browser::Browser(QWidget *parent)
             emit documentComplete();
         }
     });
+    // A site behind the other pages is held still: its scripts and animations would take the
+    // processor from the page in front. A load in flight goes on; the page is held once it ends.
+    // Shown again, the engine makes it active at once, as it was. A held page still answers the
+    // watchdog's questions: its silence means a hang, as ever.
+    connect(page(), &QWebEnginePage::visibleChanged, this, &Browser::followVisibility);
+    connect(page(), &QWebEnginePage::loadingChanged, this, &Browser::followVisibility);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && now->window() == window() && now != this && !isAncestorOf(now))
             m_focusOutside = now;
@@ -158,52 +163,7 @@ Browser::Browser(QWidget *parent)
 Browser::~Browser()
 {
     // The view's own end hides the page: nothing of this browser is left to follow it.
-    if (m_page)
-        disconnect(m_page, nullptr, this, nullptr);
-}
-
-QWebEnginePage *Browser::page()
-{
-    setUpEngine();
-    return m_page;
-}
-
-void Browser::setUpEngine()
-{
-    if (m_page)
-        return;
-    // The engine and its profile take longer to set up than the rest of the program's start:
-    // the page with the browser is shown first (its browser area is empty until a load), and
-    // this runs after its first frame, or at once when asked for sooner.
-    m_page = new QuietPage(profile(), this);
-    setPage(m_page);
-    noteStartupPhase("browser engine");
-    if (isVisible()) {
-        QShowEvent shown;
-        QWebEngineView::showEvent(&shown);
-    }
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
-        m_rendererGone = true;
-        holdFocus(true);
-        m_watchdog.rendererEnded();
-    });
-    // A site behind the other pages is held still: its scripts and animations would take the
-    // processor from the page in front. A load in flight goes on; the page is held once it ends.
-    // Shown again, the engine makes it active at once, as it was. A held page still answers the
-    // watchdog's questions: its silence means a hang, as ever.
-    connect(m_page, &QWebEnginePage::visibleChanged, this, &Browser::followVisibility);
-    connect(m_page, &QWebEnginePage::loadingChanged, this, &Browser::followVisibility);
-}
-
-bool Browser::event(QEvent *event)
-{
-    // The first paint of the browser's area is part of its page's first frame: the engine is
-    // set up once that is on the screen.
-    if (event->type() == QEvent::Paint && !m_page && !m_setUpQueued) {
-        m_setUpQueued = true;
-        QTimer::singleShot(0, this, &Browser::setUpEngine);
-    }
-    return QWebEngineView::event(event);
+    disconnect(page(), nullptr, this, nullptr);
 }
 
 void Browser::giveBackFreedMemory()
@@ -216,21 +176,8 @@ void Browser::giveBackFreedMemory()
 #endif
 }
 
-void Browser::showEvent(QShowEvent *event)
-{
-    // The view tells its page it is shown, and would make a page of its own for that.
-    if (m_page)
-        QWebEngineView::showEvent(event);
-    else
-        QWidget::showEvent(event);
-}
-
 void Browser::hideEvent(QHideEvent *event)
 {
-    if (!m_page) {
-        QWidget::hideEvent(event);
-        return;
-    }
     QWebEngineView::hideEvent(event);
     // Once the page that hid it is on the screen: with a big site just left, this takes
     // tens of milliseconds.
@@ -282,15 +229,14 @@ void Browser::navigate(const QString &address)
         url.setScheme(QString::fromLatin1(InvalidAddressScheme));
         url.setPath(text);
     }
-    setUpEngine(); // a Continue pressed before the engine was set up still loads
     m_watchdog.sendLoad([this, url] { loadNow(url); });
 }
 
 void Browser::followVisibility()
 {
     // Frozen is for a hidden page only; Discarded would load the site again when shown.
-    const bool still = !m_page->isVisible() && !m_page->isLoading();
-    m_page->setLifecycleState(still ? QWebEnginePage::LifecycleState::Frozen
+    const bool still = !page()->isVisible() && !page()->isLoading();
+    page()->setLifecycleState(still ? QWebEnginePage::LifecycleState::Frozen
                                     : QWebEnginePage::LifecycleState::Active);
 }
 

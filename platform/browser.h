@@ -37,12 +37,6 @@ public:
     explicit Browser(QWidget *parent = nullptr);
     ~Browser() override;
 
-    // The browser's page, the engine set up first if it was not yet (it is set up once the
-    // browser's first frame is on the screen).
-    QWebEnginePage *page();
-    void setUpEngine();
-    bool engineSetUp() const { return m_page; }
-
     // The profile every browser loads in: Qt's default one, which keeps nothing on disk, able
     // to show text that is no address. Made on first use.
     static QWebEngineProfile *profile();
@@ -69,9 +63,7 @@ signals:
     void documentComplete();
 
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -87,7 +79,5 @@ private:
     // focus moved into the browser other than by the user goes back to where it was outside.
     bool m_holdingFocus = false;
     QPointer<QWidget> m_focusOutside;
-    QPointer<QuietPage> m_page; // none until the engine is set up
-    bool m_setUpQueued = false;
     Watchdog m_watchdog;
 };

@@ -10,8 +10,6 @@
 
 #include "components.h"
 
-#include "platform/browser.h"
-
 #include <QSignalSpy>
 
 class AddressPageTest : public QObject
@@ -36,8 +34,6 @@ private slots:
     void whiteSpaceAroundTheAddress();
     void startAddress_data();
     void startAddress();
-    void engineAfterTheFirstFrame_data();
-    void engineAfterTheFirstFrame();
 
 private:
     TfrmMain *page() const { return frmMain; }
@@ -262,51 +258,6 @@ void AddressPageTest::startAddress()
     QVERIFY(!ui::Timer2(page())->enabled());
     QTest::qWait(500);
     QCOMPARE(ui::WebBrowser1(frmMain)->url(), loaded);
-}
-
-void AddressPageTest::engineAfterTheFirstFrame_data()
-{
-    QTest::addColumn<bool>("continueAtOnce");
-    QTest::newRow("nothing pressed") << false;
-    // Continue pressed before the engine is set up: the load is not lost.
-    QTest::newRow("Continue at once") << true;
-}
-
-void AddressPageTest::engineAfterTheFirstFrame()
-{
-    QFETCH(bool, continueAtOnce);
-    // A browser of its own: the page's was set up long ago.
-    QWidget window;
-    auto *browser = new Browser(&window);
-    browser->setGeometry(0, 0, 720, 432);
-    bool setUpAtFirstPaint = true;
-    QRgb firstColour = 0;
-    struct FirstPaint : QObject
-    {
-        std::function<void()> seen;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint && seen)
-                std::exchange(seen, nullptr)();
-            return false;
-        }
-    } firstPaint;
-    firstPaint.seen = [&] { setUpAtFirstPaint = browser->engineSetUp(); };
-    browser->installEventFilter(&firstPaint);
-    window.show();
-    QSignalSpy complete(browser, &Browser::documentComplete);
-    if (continueAtOnce) {
-        browser->navigate(m_server.url("/").toString());
-        QVERIFY(complete.wait(30000));
-        QCOMPARE(browser->url(), m_server.url("/"));
-        return;
-    }
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(!setUpAtFirstPaint);
-    firstColour = browser->grab().toImage().pixel(360, 216);
-    QTRY_VERIFY_WITH_TIMEOUT(browser->engineSetUp(), 10000);
-    // The empty browser area looks the same before and after.
-    QCOMPARE(firstColour, QColor(Qt::white).rgb());
 }
 
 TORNIVO_TEST_MAIN(AddressPageTest)
