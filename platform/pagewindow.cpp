@@ -17,11 +17,20 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace {
 
 QSize scaled(QSize size, qreal factor)
 {
     return {qRound(size.width() * factor), qRound(size.height() * factor)};
+}
+
+bool anyScreenScaled()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(),
+                       [](const QScreen *screen) { return screen->devicePixelRatio() != 1.0; });
 }
 
 } // namespace
@@ -36,8 +45,10 @@ PageWindow::PageWindow(QWidget *parent)
     // edge up: where the frame leaves the window half a logical pixel short of its logical
     // height (at scale 2, say), its content stands a device pixel higher than Qt's own drawing
     // would put it. A hidden OpenGL child has every page composed alike, so each stands where
-    // the last one stood, pixel for pixel.
-    (new QOpenGLWidget(this))->hide();
+    // the last one stood, pixel for pixel. At scale 1 there is no half pixel, and the child's
+    // context (some 10 MiB each) is spared.
+    if (anyScreenScaled())
+        (new QOpenGLWidget(this))->hide();
     // Task lists that label their buttons with the icon name show the program's title there,
     // while the caption stays the page's own.
     setWindowIconText(Application::ProductTitle);
