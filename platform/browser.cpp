@@ -176,6 +176,14 @@ void Browser::giveBackFreedMemory()
 #endif
 }
 
+void Browser::showEvent(QShowEvent *event)
+{
+    QWebEngineView::showEvent(event);
+    // The last site's frames are freed once its renderer has let them go, which a page held
+    // still behind the others does only when shown again.
+    QTimer::singleShot(0, this, &Browser::giveBackFreedMemory);
+}
+
 void Browser::hideEvent(QHideEvent *event)
 {
     QWebEngineView::hideEvent(event);

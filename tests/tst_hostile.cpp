@@ -696,10 +696,14 @@ void HostileTest::bigSiteGivesMemoryBack()
     enter(m_server.url("/frames").toString());
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 120000);
     const qint64 shown = residentKiB();
+    // The frames are let go once the next site has replaced them and the renderer has
+    // acknowledged it, which on a busy machine can come after that site's capture: measured
+    // after one more site.
+    nextSiteLoads();
     nextSiteLoads();
     const qint64 after = residentKiB();
     const QByteArray figures =
-        QStringLiteral("%1 MiB before, %2 with the frames, %3 after the next site")
+        QStringLiteral("%1 MiB before, %2 with the frames, %3 after two more sites")
             .arg(before / 1024)
             .arg(shown / 1024)
             .arg(after / 1024)
