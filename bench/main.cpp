@@ -354,11 +354,14 @@ Shown classify(const QImage &view, QColor colour)
 struct PromoteFigures
 {
     std::vector<double> firstFrameMs;
-    int wrongAt50 = 0; // runs whose screen 50 ms after Promote did not show the card
+    int stale = 0; // runs whose screen did not show the card by the target time
 };
 
-// Promote, then the screen read where the card's view is until it shows the card.
-PromoteFigures promoteToScreen()
+// Promote, then the screen read where the card's view is until it shows the card: right after
+// each frame the view swaps, the only moment the card can first appear, and after each turn
+// of the event loop. Read only between turns, the screen was read after whatever else the
+// turn handled (the page's paint) and the card seen later than it was shown.
+PromoteFigures promoteToScreen(double targetMs)
 {
     PromoteFigures figures;
     // Bright colours only, none near black, white or the picture's dark green.
@@ -380,22 +383,30 @@ PromoteFigures promoteToScreen()
         const QRect view(ui::Image1(frmPreview)->mapToGlobal(QPoint(0, 0)),
                          ui::Image1(frmPreview)->size());
         QElapsedTimer clock;
-        clock.start();
-        ui::press(ui::btnNext(frmPreview));
         double first = -1;
         bool checked = false;
-        while (clock.elapsed() < 5000 && (first < 0 || !checked)) {
-            QCoreApplication::processEvents();
+        const auto look = [&] {
             const QImage shown =
                 screen->grabWindow(0, view.x(), view.y(), view.width(), view.height()).toImage();
             const double ms = clock.nsecsElapsed() / 1e6;
             const Shown what = classify(shown, colour);
             if (first < 0 && what == Shown::Card)
                 first = ms;
-            if (!checked && ms >= 50) {
+            if (!checked && ms >= targetMs) {
                 checked = true;
-                figures.wrongAt50 += what != Shown::Card;
+                figures.stale += what != Shown::Card || first < 0 || first > targetMs;
             }
+        };
+        QObject watch;
+        QObject::connect(cardView(), &CardView::frameSwapped, &watch, [&] {
+            if (first < 0)
+                look();
+        });
+        clock.start();
+        ui::press(ui::btnNext(frmPreview));
+        while (clock.elapsed() < 5000 && (first < 0 || !checked)) {
+            QCoreApplication::processEvents();
+            look();
         }
         figures.firstFrameMs.push_back(first < 0 ? 5000 : first);
         back();
@@ -405,28 +416,32 @@ PromoteFigures promoteToScreen()
 
 std::vector<Row> promoteRows()
 {
-    const PromoteFigures quiet = promoteToScreen();
+    // One frame of a 60 Hz screen when the machine is quiet, two beside busy processes.
+    constexpr double QuietTargetMs = 17, BusyTargetMs = 34;
+    const PromoteFigures quiet = promoteToScreen(QuietTargetMs);
     // Two processes that only spin, bounded in time should the benchmark die.
     std::vector<std::unique_ptr<QProcess>> busy;
     for (int i = 0; i < 2; ++i) {
         busy.push_back(std::make_unique<QProcess>());
         busy.back()->start(QStringLiteral("timeout"), {"120", "sh", "-c", "while :; do :; done"});
     }
-    const PromoteFigures loaded = promoteToScreen();
+    const PromoteFigures loaded = promoteToScreen(BusyTargetMs);
     for (auto &process : busy) {
         process->terminate();
         process->waitForFinished(5000);
     }
-    const auto row = [](const QString &figure, const PromoteFigures &figures) {
+    const auto row = [](const QString &figure, const PromoteFigures &figures, double target) {
         const double ms = median(figures.firstFrameMs);
         return Row{figure, runs(figures.firstFrameMs, 1, QStringLiteral(" ms")),
-                   QStringLiteral("%1 of %2 not the card 50 ms after")
-                       .arg(figures.wrongAt50)
-                       .arg(figures.firstFrameMs.size()),
-                   QStringLiteral("< 50 ms, none stale"), ms < 50 && figures.wrongAt50 == 0};
+                   QStringLiteral("%1 of %2 not the card %3 ms after")
+                       .arg(figures.stale)
+                       .arg(figures.firstFrameMs.size())
+                       .arg(target),
+                   QStringLiteral("<= %1 ms, none stale").arg(target),
+                   ms <= target && figures.stale == 0};
     };
-    return {row(QStringLiteral("Promote to the card on the screen"), quiet),
-            row(QStringLiteral("the same, two busy processes"), loaded)};
+    return {row(QStringLiteral("Promote to the card on the screen"), quiet, QuietTargetMs),
+            row(QStringLiteral("the same, two busy processes"), loaded, BusyTargetMs)};
 }
 
 Row edgeOnDrawTime()

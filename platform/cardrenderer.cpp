@@ -131,7 +131,23 @@ QOpenGLTexture *CardRenderer::textureFor(size_t index, const QImage &picture)
             face.texture = m_faces[other].texture;
             return face.texture.get();
         }
+    if (m_prepared.texture && m_prepared.picture == picture)
+        face.texture = m_prepared.texture;
+    else
+        face.texture = buildTexture(picture);
+    return face.texture.get();
+}
 
+void CardRenderer::prepare(const QImage &picture)
+{
+    if (picture.isNull() || (m_prepared.texture && m_prepared.picture == picture))
+        return;
+    m_prepared.picture = picture;
+    m_prepared.texture = buildTexture(picture);
+}
+
+std::shared_ptr<QOpenGLTexture> CardRenderer::buildTexture(const QImage &picture) const
+{
     QImage rows = picture;
     if (rows.width() > m_maxTextureSize || rows.height() > m_maxTextureSize)
         rows = rows.scaled(std::min(rows.width(), m_maxTextureSize),
@@ -149,6 +165,5 @@ QOpenGLTexture *CardRenderer::textureFor(size_t index, const QImage &picture)
     texture->setWrapMode(QOpenGLTexture::Repeat);
     if (m_anisotropy > 0)
         texture->setMaximumAnisotropy(m_anisotropy);
-    face.texture = std::move(texture);
-    return face.texture.get();
+    return texture;
 }

@@ -32,6 +32,10 @@ public:
     void render(QSize viewport, QSize view, const QList<const ScenePlane *> &planes,
                 const SceneCamera &camera);
 
+    // Builds the texture of a picture a plane is about to show, so that the first frame that
+    // shows it has only to draw. Kept until another picture is prepared.
+    void prepare(const QImage &picture);
+
     QByteArray rendererName() const { return m_rendererName; }
     // 0 when the textures get no anisotropic filtering.
     float maximumAnisotropy() const { return m_anisotropy; }
@@ -48,11 +52,13 @@ private:
         std::shared_ptr<QOpenGLTexture> texture;
     };
     QOpenGLTexture *textureFor(size_t face, const QImage &picture);
+    std::shared_ptr<QOpenGLTexture> buildTexture(const QImage &picture) const;
 
     QOpenGLShaderProgram m_program;
     QOpenGLBuffer m_corners;
     QOpenGLVertexArrayObject m_vao;
     std::vector<Face> m_faces;
+    Face m_prepared;
     QByteArray m_rendererName;
     float m_anisotropy = 0;
     int m_maxTextureSize = 0;

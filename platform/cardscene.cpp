@@ -34,8 +34,13 @@ QMatrix4x4 ScenePlane::placement() const
 
 void ScenePlane::setPicture(const QPixmap &picture)
 {
+    texture = textureOf(picture);
+}
+
+QImage ScenePlane::textureOf(const QPixmap &picture)
+{
     // mirrored() always builds a new image, so nothing stays shared with the source.
-    texture = picture.toImage().convertToFormat(QImage::Format_RGB888).mirrored();
+    return picture.toImage().convertToFormat(QImage::Format_RGB888).mirrored();
 }
 
 QMatrix4x4 SceneCamera::projection(QSize view) const

@@ -29,6 +29,8 @@ struct ScenePlane
     QMatrix4x4 placement() const;
     // Takes a copy of the picture at once; later drawing into the source changes nothing here.
     void setPicture(const QPixmap &picture);
+    // The texture a plane makes of a picture.
+    static QImage textureOf(const QPixmap &picture);
 };
 
 // A perspective camera whose focal length is in millimetres of a 96 dots-per-inch view.

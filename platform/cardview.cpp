@@ -4,12 +4,12 @@
 #include "platform/accessible.h"
 #include "platform/cardrenderer.h"
 #include "platform/windowsystem.h"
+#include "platform/x11.h"
 
 #include <QExposeEvent>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QResizeEvent>
 #include <QTimer>
@@ -33,12 +33,19 @@ public:
     }
 
     bool isDrawable() const { return isVisible() && isExposed(); }
+    void onExposed(std::function<void()> draw) { m_draw = std::move(draw); }
 
 protected:
-    void exposeEvent(QExposeEvent *) override { m_onChange(); }
+    void exposeEvent(QExposeEvent *) override
+    {
+        m_onChange();
+        if (isDrawable() && m_draw)
+            m_draw();
+    }
 
 private:
     std::function<void()> m_onChange;
+    std::function<void()> m_draw;
 };
 
 CardView::CardView(QWidget *parent) : QWidget(parent)
@@ -53,6 +60,7 @@ CardView::CardView(QWidget *parent) : QWidget(parent)
             emit exposedChanged(exposed);
         }
     });
+    m_surface->onExposed([this] { drawOnScreen(); });
     // Some window systems never report a child OpenGL window as exposed (weston's headless
     // back-end): the card is then never drawn, and the log says why.
     m_exposureWatch = new QTimer(this);
@@ -97,6 +105,31 @@ void CardView::showEvent(QShowEvent *event)
             }
         });
     QTimer::singleShot(0, this, &CardView::fitSurfaceToScale);
+    // Also when the page is exposed, ahead of its own paint.
+    if (QWindow *page = window()->windowHandle())
+        page->installEventFilter(this);
+}
+
+bool CardView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && watched == window()->windowHandle())
+        drawOnScreen();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CardView::drawOnScreen()
+{
+    // The first frame goes out as soon as it can be seen, not at the frame driver's next turn,
+    // after the page's paint. Qt on X reports the card's window exposed as soon as it is
+    // mapped, while its page may not be on the screen yet (a window manager frames it first).
+    const QWindow *page = window()->windowHandle();
+    if (!isExposed() || !page || !page->isExposed())
+        return;
+    // A window manager may already have taken the page off the screen again to frame it (and
+    // then maps it anew): a frame drawn now would be lost.
+    if (windowSystem() == WindowSystem::X11 && !isViewable(window()))
+        return;
+    drawFrame();
 }
 
 void CardView::fitSurfaceToScale()
@@ -137,35 +170,42 @@ bool CardView::prepareRenderer()
     return true;
 }
 
+void CardView::preparePicture(const QImage &texture)
+{
+    if (!prepareRenderer())
+        return;
+    QOffscreenSurface surface;
+    surface.setFormat(m_context->format());
+    surface.create();
+    if (!m_context->makeCurrent(&surface))
+        return;
+    m_renderer->prepare(texture);
+    // A software renderer builds the mipmaps only when the work is flushed.
+    m_context->functions()->glFinish();
+    m_context->doneCurrent();
+}
+
 void CardView::warmUp()
 {
     if (!prepareRenderer())
         return;
     // A software renderer compiles its code for texture uploads, mipmaps and textured
-    // drawing on first use, which takes a good part of a second on a busy machine: a blank
-    // card drawn now and thrown away keeps that off the first frame after Promote. It is drawn
-    // in a context of its own, offscreen: drawn in the view's context, it left every later
-    // frame of the card about a tenth slower on llvmpipe than the same renderer in a bare
-    // window.
+    // drawing on first use, and again for each context and kind of framebuffer: a good part
+    // of a second on a busy machine. A blank card drawn now by the view's own context, into
+    // an offscreen surface of the window's format, keeps that off the first frame after
+    // Promote.
     QOffscreenSurface surface;
     surface.setFormat(m_context->format());
     surface.create();
-    QOpenGLContext scratch;
-    scratch.setFormat(m_context->format());
-    if (!scratch.create() || !scratch.makeCurrent(&surface))
+    if (!m_context->makeCurrent(&surface))
         return;
-    {
-        ScenePlane blank(QVector3D(0, 0, -1));
-        // Of the capture's size: the compiled code differs for sizes that are powers of two.
-        blank.texture = QImage(720, 432, QImage::Format_RGB888);
-        blank.texture.fill(Qt::white);
-        QOpenGLFramebufferObject frame(blank.texture.size(), QOpenGLFramebufferObject::Depth);
-        frame.bind();
-        CardRenderer renderer;
-        renderer.render(frame.size(), frame.size(), {&blank}, SceneCamera());
-        scratch.functions()->glFinish();
-    }
-    scratch.doneCurrent();
+    ScenePlane blank(QVector3D(0, 0, -1));
+    // Of the capture's size: the compiled code differs for sizes that are powers of two.
+    blank.texture = QImage(720, 432, QImage::Format_RGB888);
+    blank.texture.fill(Qt::white);
+    m_renderer->render(blank.texture.size(), blank.texture.size(), {&blank}, SceneCamera());
+    m_context->functions()->glFinish();
+    m_context->doneCurrent();
 }
 
 CardView::~CardView()

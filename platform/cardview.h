@@ -14,9 +14,9 @@ class QOpenGLContext;
 class QTimer;
 
 // The 3D view of the card. It draws straight into a native OpenGL window of its own when told
-// to, not through the widget compositor or Qt's update timer, so frames come as fast as the
-// renderer allows. The window is set up when the view is created; its context, the shaders and
-// a first, unseen frame a second later.
+// to, and at once whenever the window is exposed, not through the widget compositor or Qt's
+// update timer, so frames come as fast as the renderer allows. The window is set up when the
+// view is created; its context, the shaders and a first, unseen frame a second later.
 class CardView : public QWidget
 {
     Q_OBJECT
@@ -31,6 +31,9 @@ public:
     bool isExposed() const;
     // Draws a frame and shows it, when the view is exposed.
     void drawFrame();
+    // Builds the texture of a plane's picture (ScenePlane::texture) before the plane shows it,
+    // while the view may still be hidden.
+    void preparePicture(const QImage &texture);
     // Draws a frame, reads it back and shows it; an empty image when nothing can be drawn.
     QImage grabFramebuffer();
 
@@ -44,6 +47,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -53,6 +57,8 @@ private:
     // How long a shown view waits for its window to be exposed before it says it is not.
     static constexpr int ExposureWaitMs = 5000;
 
+    // Draws a frame where the card's window and its page are both on the screen.
+    void drawOnScreen();
     bool prepareRenderer();
     void warmUp();
     void fitSurfaceToScale();

@@ -15,7 +15,14 @@ public:
     QPixmap &picture() { return m_picture; }
     const QPixmap &picture() const { return m_picture; }
     // Call after drawing into picture(), so the view shows the new content.
-    void pictureChanged() { update(); }
+    void pictureChanged()
+    {
+        update();
+        emit changed();
+    }
+
+signals:
+    void changed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

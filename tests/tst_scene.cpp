@@ -152,6 +152,24 @@ QString restingCardMismatch(const QImage &frame, const CardView *cardView = view
     return {};
 }
 
+// Counts the events of one type an object receives.
+class EventCounter : public QObject
+{
+public:
+    explicit EventCounter(QEvent::Type type) : m_type(type) {}
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == m_type;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
 // The card's own native window in a page: what the screen shows there is the card's frame.
 QWindow *cardWindow(const QWidget *page)
 {
@@ -293,6 +311,32 @@ private slots:
                      qPrintable(QStringLiteral("entry %1: %2").arg(entry).arg(shown.join("; "))));
             QTest::mouseClick(ui::btnPrev(&page), Qt::LeftButton);
             QTRY_VERIFY(!cardView->isExposed());
+        }
+    }
+
+    // The first frame goes out as the page comes on the screen, without waiting for the page
+    // to paint itself or for the frame driver's next turn.
+    void firstFrameAheadOfThePagesPaint()
+    {
+        if (windowSystem() != WindowSystem::X11)
+            QSKIP("the order of the page's paint and the first frame is checked on X");
+        EventCounter paints(QEvent::Paint);
+        frm3D->installEventFilter(&paints);
+        for (int entry = 1; entry <= 2; ++entry) {
+            showPreview();
+            QTRY_VERIFY(frmPreview->isVisible());
+            paints.count = 0;
+            int paintsBefore = -1;
+            QObject watch;
+            connect(view(), &CardView::frameSwapped, &watch, [&] {
+                if (paintsBefore < 0)
+                    paintsBefore = paints.count;
+            });
+            QTest::mouseClick(ui::btnNext(frmPreview), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(paintsBefore >= 0, 15000);
+            QVERIFY2(paintsBefore == 0,
+                     qPrintable(
+                         QStringLiteral("entry %1: %2 paints first").arg(entry).arg(paintsBefore)));
         }
     }
 
@@ -514,6 +558,33 @@ private slots:
         QCOMPARE(steps.first().first().toDouble(), 2.0);
         QVERIFY(qAbs(cardAngle() - 240) < 1e-3); // 600 degrees
         QCOMPARE(frm3D->GLPlane2.direction, -frm3D->GLPlane1.direction);
+    }
+
+    // The card's texture is built as the preview gets its picture; what Promote brings is
+    // what the picture holds then, also when it was drawn over since.
+    void promoteBringsThePictureAsItIsThen()
+    {
+        capture(Secondary);
+        ui::Image1(frmPreview)->pictureChanged(); // as a capture leaves it
+        QCoreApplication::processEvents();
+        capture(Primary);
+        promote();
+        frm3D->spinSpeed = 0;
+        putCardAt(0);
+        QString mismatch = quadrantMismatch(view()->grabFramebuffer(), Primary);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(QStringLiteral("drawn over: ") + mismatch));
+
+        QTest::mouseClick(ui::btnPrev(frm3D), Qt::LeftButton);
+        capture(Secondary);
+        ui::Image1(frmPreview)->pictureChanged();
+        QCoreApplication::processEvents();
+        promote();
+        frm3D->spinSpeed = 0;
+        putCardAt(0);
+        mismatch = quadrantMismatch(view()->grabFramebuffer(), Secondary);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(QStringLiteral("as prepared: ") + mismatch));
+        QTest::mouseClick(ui::btnPrev(frm3D), Qt::LeftButton);
+        capture(Primary);
     }
 
     void newPictureShowsOnBothFacesAtTheNextFrame()

@@ -38,14 +38,24 @@ Tfrm3D::~Tfrm3D()
 
 void Tfrm3D::sceneEntry(const QPixmap &picture)
 {
-    // Each face takes its own copy of the picture before the hand-off.
-    GLPlane1.setPicture(picture);
-    GLPlane2.setPicture(picture);
+    // The faces take a copy of the picture before the hand-off: the one made as the preview
+    // got the picture when nothing has been drawn into it since (that gives it a new key).
+    const bool prepared = !picture.isNull() && picture.cacheKey() == m_preparedPicture.cacheKey();
+    const QImage texture = prepared ? m_preparedTexture : ScenePlane::textureOf(picture);
+    GLPlane1.texture = texture;
+    GLPlane2.texture = texture;
     pageHandOff(frmPreview, this, [this] {
         spinSpeed = 30;
         ui->btnNext->setEnabled(false);
         Timer1->setEnabled(true);
     });
+}
+
+void Tfrm3D::preparePicture(const QPixmap &picture)
+{
+    m_preparedPicture = picture;
+    m_preparedTexture = ScenePlane::textureOf(picture);
+    ui->GLSceneViewer1->preparePicture(m_preparedTexture);
 }
 
 void Tfrm3D::btnNextClick()

@@ -23,6 +23,9 @@ public:
     // The way in from the preview page: the picture goes onto both faces of the card and the
     // card starts spinning up from 30 degrees per second.
     void sceneEntry(const QPixmap &picture);
+    // A picture the preview shows, which Promote is likely to bring: the card's texture of it
+    // is built now, so that the first frame after Promote has only to draw.
+    void preparePicture(const QPixmap &picture);
 
     ScenePlane GLPlane1{QVector3D(0, 0, -1)};
     ScenePlane GLPlane2{QVector3D(0, 0, 1)}; // back to back with GLPlane1
@@ -40,4 +43,6 @@ private:
     std::unique_ptr<Ui::Tfrm3D> ui;
     Timer *Timer1;            // the spin-up tick
     FrameDriver *GLCadencer1; // turns the card at every frame step
+    QPixmap m_preparedPicture;
+    QImage m_preparedTexture; // of m_preparedPicture
 };

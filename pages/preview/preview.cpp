@@ -20,6 +20,14 @@ TfrmPreview::TfrmPreview() : ui(std::make_unique<Ui::TfrmPreview>())
     connect(ui->btnNext, &QPushButton::clicked, this, &TfrmPreview::btnNextClick);
     connect(ui->btnPrev, &QPushButton::clicked, this, &TfrmPreview::btnPrevClick);
     connect(this, &PageWindow::closing, this, &TfrmPreview::FormClose);
+    // Queued: once the preview is on the screen with its new picture, long before Promote.
+    connect(
+        ui->Image1, &PictureView::changed, this,
+        [this] {
+            if (frm3D)
+                frm3D->preparePicture(ui->Image1->picture());
+        },
+        Qt::QueuedConnection);
 }
 
 TfrmPreview::~TfrmPreview() = default;
