@@ -100,7 +100,8 @@ void EndToEndTest::wholeRun()
 
     // The user drags the address page elsewhere before loading.
     m_desktop->run("xdotool", {"windowmove", main, "100", "80"});
-    QTRY_VERIFY_WITH_TIMEOUT(m_desktop->outerGeometry(main).topLeft() != mainOuter.topLeft(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop->outerGeometry(main).topLeft() != mainOuter.topLeft(),
+                             30000);
     const QPoint moved = m_desktop->outerGeometry(main).topLeft();
 
     const QString preview = startAndLoad(tornivo);

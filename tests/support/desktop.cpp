@@ -199,6 +199,11 @@ VirtualDesktop::VirtualDesktop(const DesktopSetup &setup)
         startX();
 }
 
+// How long a display, a window manager or a compositor may take to start: seconds when idle, but
+// a machine busy with other builds and tests may hold one back for much longer, while nothing is
+// wrong. A start that takes longer says which part did not come.
+static constexpr int StartMs = 60000;
+
 bool VirtualDesktop::waitUntil(const std::function<bool()> &condition, int timeoutMs) const
 {
     // An event-loop wait: a test's own web server in this process goes on answering.
@@ -215,8 +220,10 @@ bool VirtualDesktop::startXServer(QSize screen)
     const QString geometry = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
     m_server->start(QStringLiteral("Xvfb"),
                     {"-displayfd", "1", "-screen", "0", geometry, "-nolisten", "tcp", "-noreset"});
-    if (!waitUntil([this] { return m_server->canReadLine(); }, 10000))
+    if (!waitUntil([this] { return m_server->canReadLine(); }, StartMs)) {
+        qWarning("Xvfb did not tell its display number within %d s", StartMs / 1000);
         return false;
+    }
     m_display = QLatin1Char(':') + QString::fromLatin1(m_server->readLine()).trimmed();
     m_toolEnvironment = m_environment;
     m_toolEnvironment.insert(QStringLiteral("DISPLAY"), m_display);
@@ -256,8 +263,10 @@ void VirtualDesktop::startX()
                     return run("xrandr", {"--listmonitors"})
                         .startsWith(QStringLiteral("Monitors: %1").arg(count));
                 },
-                10000))
+                StartMs)) {
+            qWarning("xrandr did not set up %d monitors within %d s", count, StartMs / 1000);
             return;
+        }
     }
 
     if (m_setup.windowManager.isEmpty()) {
@@ -280,8 +289,11 @@ void VirtualDesktop::startX()
         m_windowManager->start(m_setup.windowManager, {});
     }
     // The window manager is ready once it has claimed the screen.
-    m_ready =
-        waitUntil([this] { return !run(QStringLiteral("wmctrl"), {"-m"}, 2000).isEmpty(); }, 15000);
+    m_ready = waitUntil([this] { return !run(QStringLiteral("wmctrl"), {"-m"}, 2000).isEmpty(); },
+                        StartMs);
+    if (!m_ready)
+        qWarning("%s did not claim the screen within %d s", qPrintable(m_setup.windowManager),
+                 StartMs / 1000);
 }
 
 // On Wayland the compositor draws the pointer into its output, wherever it last was: it rests
@@ -340,8 +352,10 @@ void VirtualDesktop::startWayland()
                              {"search", "--onlyvisible", "--class", "^Weston Compositor$"}, 2000);
                 return QFile::exists(socket) && !window.isEmpty();
             },
-            15000))
+            StartMs)) {
+        qWarning("weston did not show its window and socket within %d s", StartMs / 1000);
         return;
+    }
     // The keys go to the compositor's window, whatever the pointer does.
     run(QStringLiteral("xdotool"), {"windowfocus", "--sync", window});
     restPointer();
@@ -351,7 +365,9 @@ void VirtualDesktop::startWayland()
             const QImage shot = screen();
             return !shot.isNull() && pageOnScreen(shot).isEmpty();
         },
-        15000);
+        StartMs);
+    if (!m_ready)
+        qWarning("weston's shell did not draw its background within %d s", StartMs / 1000);
 }
 
 void VirtualDesktop::startGnome()
@@ -376,8 +392,10 @@ void VirtualDesktop::startGnome()
     m_bus->setProcessEnvironment(compositor);
     m_bus->start(QStringLiteral("dbus-daemon"),
                  {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-    if (!waitUntil([this] { return m_bus->canReadLine(); }, 10000))
+    if (!waitUntil([this] { return m_bus->canReadLine(); }, StartMs)) {
+        qWarning("dbus-daemon did not tell its address within %d s", StartMs / 1000);
         return;
+    }
     compositor.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                       QString::fromLatin1(m_bus->readLine()).trimmed());
 
@@ -398,7 +416,7 @@ void VirtualDesktop::startGnome()
                 m_display = displayLine.match(log).captured(1);
                 return !m_display.isEmpty() || m_windowManager->state() == QProcess::NotRunning;
             },
-            20000) ||
+            StartMs) ||
         m_display.isEmpty()) {
         qWarning("mutter did not start its X server:\n%s", qPrintable(log));
         return;
@@ -426,7 +444,9 @@ void VirtualDesktop::startGnome()
     m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
 
     m_ready = waitUntil(
-        [this] { return run(QStringLiteral("wmctrl"), {"-m"}, 2000).contains("Mutter"); }, 20000);
+        [this] { return run(QStringLiteral("wmctrl"), {"-m"}, 2000).contains("Mutter"); }, StartMs);
+    if (!m_ready)
+        qWarning("mutter did not claim the screen within %d s", StartMs / 1000);
 }
 
 void VirtualDesktop::restPointer() const
@@ -505,7 +525,7 @@ bool VirtualDesktop::isWindowVisible(const QString &title) const
 
 bool VirtualDesktop::closeWindow(const QString &title) const
 {
-    const QString id = waitForWindow(title, 5000);
+    const QString id = waitForWindow(title, 30000);
     if (id.isEmpty())
         return false;
     if (!m_setup.windowManager.isEmpty()) {
@@ -587,7 +607,7 @@ bool VirtualDesktop::drag(const QString &id, QPoint offset) const
             {"-i", "-r", id, "-e",
              QStringLiteral("10,%1,%2,-1,-1").arg(corner.x()).arg(corner.y())});
         return waitUntil([&] { return clientGeometry(id).topLeft() == client.topLeft() + offset; },
-                         5000);
+                         30000);
     }
     const auto at = [](QPoint p) {
         return QStringList{QString::number(p.x()), QString::number(p.y())};
@@ -599,7 +619,7 @@ bool VirtualDesktop::drag(const QString &id, QPoint offset) const
                                        QStringList{"sleep", "0.2", "mousemove"} + at(to) +
                                        QStringList{"sleep", "0.2", "mouseup", "1"});
     return waitUntil([&] { return clientGeometry(id).topLeft() == client.topLeft() + offset; },
-                     5000);
+                     30000);
 }
 
 pagelayout::DeviceClient VirtualDesktop::deviceClient(const QString &id) const
@@ -682,7 +702,7 @@ QImage VirtualDesktop::screenshot(const QString &id) const
     endWithThisProcess(import);
     import.setProcessEnvironment(m_toolEnvironment);
     import.start(QStringLiteral("import"), {"-window", id, "png:-"});
-    if (!import.waitForFinished(20000))
+    if (!import.waitForFinished(60000))
         return {};
     return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }

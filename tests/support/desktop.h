@@ -81,8 +81,9 @@ public:
     QString display() const { return m_display; }
 
     // Runs a command on this display (on Wayland: on the X display the compositor is shown
-    // on) and returns what it printed (trimmed); empty on failure.
-    QString run(const QString &program, const QStringList &arguments, int timeoutMs = 10000) const;
+    // on) and returns what it printed (trimmed); empty on failure or when it has not ended
+    // within `timeoutMs` (a minute unless a poll asks for less).
+    QString run(const QString &program, const QStringList &arguments, int timeoutMs = 60000) const;
     // Waits for a window whose title is exactly `title`; returns its id or an empty string.
     QString waitForWindow(const QString &title, int timeoutMs = 30000) const;
     // Waits for a window whose title is exactly `title` that has the keyboard focus. The
