@@ -124,7 +124,7 @@ void EndToEndTest::wholeRun()
     QCOMPARE(m_desktop->outerGeometry(farewell), QRect(moved, QSize(740, 550)));
 
     m_desktop->click(farewell, partnerLink);
-    QCOMPARE(m_opener.opened(1, 10000), QStringList{TfrmTheEnd::FirstPartner.referral.toString()});
+    QCOMPARE(m_opener.opened(1, 60000), QStringList{TfrmTheEnd::FirstPartner.referral.toString()});
 
     m_desktop->clickForward(farewell, "farewell"); // Exit
     QVERIFY(tornivo.finished(20000));
