@@ -11,6 +11,7 @@
 #include "sites.h"
 #include "testmain.h"
 #include "testserver.h"
+#include "xquery.h"
 
 #include "components.h"
 
@@ -22,8 +23,6 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
-
-#include <xcb/xcb.h>
 
 class CaptureTest : public QObject
 {
@@ -56,38 +55,20 @@ private:
         return qAbs(device.width() - exact.width()) < 1 &&
                qAbs(device.height() - exact.height()) < 1;
     }
-    static bool onWayland() { return QGuiApplication::platformName() == QLatin1String("wayland"); }
-    static xcb_connection_t *connection()
-    {
-        return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    }
-    static xcb_window_t rootWindow()
-    {
-        return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
-    }
+    static bool onWayland() { return windowSystem() == WindowSystem::Wayland; }
+    static xcb_window_t rootWindow() { return xquery::rootWindow(xquery::qtConnection()); }
     // The window a page's native window is a child of: its frame, or the root window.
     static xcb_window_t parentOf(const QWidget *page)
     {
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(
-            connection(), xcb_query_tree(connection(), xcb_window_t(page->winId())), nullptr);
-        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_NONE);
-        free(tree);
-        return parent;
+        return xquery::parentOf(xquery::qtConnection(), xcb_window_t(page->winId()));
     }
     // Device rows by which the address page's content stands above its logical place: drawn
     // through OpenGL from the window's bottom edge up, it rises where the window is a device
     // row shorter than its logical height gives (a frame leaving half a logical pixel).
     static int contentRaised()
     {
-        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (!x11)
-            return 0;
-        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
-            x11->connection(), xcb_get_geometry(x11->connection(), xcb_window_t(frmMain->winId())),
-            nullptr);
-        const int rows = geometry ? device(frmMain->height()) - geometry->height : 0;
-        free(geometry);
-        return rows;
+        const std::optional<QSize> size = deviceClientSize(frmMain);
+        return size ? device(frmMain->height()) - size->height() : 0;
     }
     static bool isFramed(const QImage &image, QRgb inside, QRgb border, int borderWidth);
     // Moves a shown page's client area to a point of the screen, in device pixels, as a drag
