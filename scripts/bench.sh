@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
-scripts/build.sh Release
+scripts/build.sh Release --target tornivo_bench
 source scripts/env.sh
 bench=build/release/bench/tornivo_bench
 if [[ -z "${DISPLAY:-}" ]]; then

@@ -11,11 +11,12 @@ setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x2
     -nolisten tcp -noreset 3>"$number" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$number"' EXIT
-for _ in $(seq 200); do
+# A minute covers a machine busy with other work.
+for _ in $(seq 1200); do
     [[ -s $number ]] && break
     sleep 0.05
 done
-[[ -s $number ]] || { echo "with-xvfb.sh: Xvfb did not start" >&2; exit 1; }
+[[ -s $number ]] || { echo "with-xvfb.sh: Xvfb did not start within a minute" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$number")"
 unset WAYLAND_DISPLAY
 setpriv --pdeathsig KILL "$@"

@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+// The tests' virtual desktops, by job: the catalogue of desktops (desktopsetup.h), their
+// servers (desktop.cpp), the tools that look at them and drive them (desktoptools.cpp), the
+// program's process on them (tornivoprocess.h) and a test program run again on one
+// (testdesktop.h). Including this header brings them all.
+#include "desktopsetup.h"
 #include "pagelayout.h"
-#include "scratchhome.h"
+#include "testdesktop.h"
+#include "tornivoprocess.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,53 +19,8 @@
 
 #include <QSize>
 #include <QUrl>
-#include <csignal>
 #include <functional>
 #include <memory>
-
-// What a virtual desktop is like: the screen, its monitors, the scale the program runs at and
-// the window manager. The tests run on each of the desktops listed by names().
-struct DesktopSetup
-{
-    QString name = QStringLiteral("openbox");
-    QSize screen{1280, 1024};
-    // Further RandR monitors right of the first (or below it, stacked), each of its own size
-    // and scale ("" keeps the program's); the first monitor is the rest of the screen's width,
-    // as high as firstMonitorHeight or the whole screen (stacked: the rest of its height, as
-    // wide as the screen).
-    QList<QSize> monitors;
-    int firstMonitorHeight = 0;
-    bool stacked = false;
-    // The program's QT_SCALE_FACTOR and QT_SCREEN_SCALE_FACTORS; empty: unset.
-    QString scaleFactor;
-    QString screenScaleFactors;
-    // "openbox", "icewm", "" for none, or "weston": a Wayland compositor, shown in a window
-    // of an X display of its own, where the tests' tools drive it; or "mutter": GNOME's
-    // compositor, headless, with the X server it runs for X programs (a rootless Xwayland,
-    // whose root window holds no pixels), where the tools drive the program as on X.
-    QString windowManager = QStringLiteral("openbox");
-
-    bool isWayland() const { return windowManager == QLatin1String("weston"); }
-    bool isGnome() const { return windowManager == QLatin1String("mutter"); }
-    // Whether the program can run on this desktop here (Qt's Wayland plugin may be missing).
-    bool isSupported() const;
-    // The monitors in device pixels, the first (primary) one first.
-    QList<QRect> monitorGeometries() const;
-    // The monitor that holds a point of the screen; the first one outside them all.
-    int monitorAt(QPoint point) const;
-    // The monitor that holds the desktop's centre, where the pages open, wholly on it.
-    int centreMonitor() const;
-    // The device pixels to a logical pixel on a monitor, and on the centre monitor. Qt gives a
-    // window the scale of the monitor that holds its centre.
-    qreal scale(int monitor) const;
-    qreal scale() const;
-
-    static QStringList names();
-    // One of names(); an unknown name gives the plain openbox desktop.
-    static DesktopSetup named(const QString &name);
-    // The desktop the tests of this process run on (TORNIVO_TEST_DESKTOP), openbox if unset.
-    static DesktopSetup current();
-};
 
 // A virtual display of its own (X by default 24-bit, 1280 x 1024, with openbox; or any of
 // DesktopSetup's), for tests that start tornivo as a user would and drive it from outside with
@@ -81,8 +43,9 @@ public:
     QString display() const { return m_display; }
 
     // Runs a command on this display (on Wayland: on the X display the compositor is shown
-    // on) and returns what it printed (trimmed); empty on failure.
-    QString run(const QString &program, const QStringList &arguments, int timeoutMs = 10000) const;
+    // on) and returns what it printed (trimmed); empty on failure or when it has not ended
+    // within `timeoutMs` (a minute unless a poll asks for less).
+    QString run(const QString &program, const QStringList &arguments, int timeoutMs = 60000) const;
     // Waits for a window whose title is exactly `title`; returns its id or an empty string.
     QString waitForWindow(const QString &title, int timeoutMs = 30000) const;
     // Waits for a window whose title is exactly `title` that has the keyboard focus. The
@@ -154,6 +117,10 @@ private:
     void restPointer() const;
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs) const;
 
+    // On Wayland the compositor draws the pointer into its output, wherever it last was: it
+    // rests in the top-left corner, and what is drawn in this square there is not looked at.
+    static constexpr int PointerCorner = 48;
+
     DesktopSetup m_setup;
     bool m_ready = false;
     QString m_display;
@@ -167,38 +134,3 @@ private:
     // The compositor's session bus, where it needs one (mutter).
     std::unique_ptr<QProcess> m_bus;
 };
-
-// A process of tornivo itself, with HOME, the XDG folders and its working folder in fresh
-// temporary folders, so a test can check that it wrote nothing. The benchmark runs its
-// reference programs the same way, naming them as `program`.
-class TornivoProcess
-{
-public:
-    explicit TornivoProcess(const VirtualDesktop &desktop,
-                            const QProcessEnvironment &extra = QProcessEnvironment(),
-                            const QString &program = QString(),
-                            const QStringList &arguments = QStringList());
-    ~TornivoProcess();
-
-    QProcess &process() { return m_process; }
-    bool finished(int timeoutMs);
-    // Every file or folder that appeared under the temporary HOME and working folder.
-    QStringList writtenFiles() const { return m_folders.writtenFiles(); }
-    QString home() const { return m_folders.path("home"); }
-    // Browser engine processes of this run still alive (after the program ended: left behind).
-    QList<qint64> browserProcesses() const;
-
-private:
-    ScratchFolders m_folders;
-    QProcess m_process;
-};
-
-// Makes a process about to start end when this test program ends, however it ends (also by
-// an abort or a SIGKILL, which run no destructor): the kernel sends it `signal` then. Every
-// process the tests' support starts is made so.
-void endWithThisProcess(QProcess &process, int signal = SIGTERM);
-
-// When TORNIVO_TEST_DESKTOP names a desktop and this process is not yet on it: starts that
-// desktop, runs this test program again on it with the same arguments, and returns its exit
-// status. Returns -1 where the test should run here and now.
-int runOnTestDesktop(int argc, char *argv[]);

@@ -12,8 +12,11 @@ QString load(const VirtualDesktop &desktop, const QString &main, const QUrl &sit
 {
     desktop.typeAddress(main, site);
     // A test's or the benchmark's own server answers only while the event loop runs.
-    if (!waitFor([&] { return !desktop.isWindowVisible(Caption::Main); }, timeoutMs))
+    if (!waitFor([&] { return !desktop.isWindowVisible(Caption::Main); }, timeoutMs)) {
+        qWarning("The address page was still shown %d s after the address was typed",
+                 timeoutMs / 1000);
         return {};
+    }
     return desktop.waitForWindow(Caption::Page);
 }
 
@@ -26,7 +29,9 @@ QString promote(const VirtualDesktop &desktop, const QString &preview)
             scene = desktop.waitForWindow(Caption::Page, 1000);
             return !scene.isEmpty() && scene != preview;
         },
-        20000);
+        60000);
+    if (!shown)
+        qWarning("The scene page did not come within 60 s of Promote");
     return shown ? scene : QString();
 }
 

@@ -9,13 +9,12 @@
 #include "platform/handoff.h"
 #include "platform/windowsystem.h"
 #include "platform/x11.h"
+#include "support/xquery.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
-
-#include <xcb/xcb.h>
 
 // The card's native window, child of the page's, as the X server has it, in device pixels.
 static QSize nativeCardSize(const QWidget *page)
@@ -24,15 +23,8 @@ static QSize nativeCardSize(const QWidget *page)
         if (window->parent() != page->windowHandle() ||
             window->surfaceType() != QSurface::OpenGLSurface)
             continue;
-        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
-            x11->connection(), xcb_get_geometry(x11->connection(), xcb_window_t(window->winId())),
-            nullptr);
-        if (!geometry)
-            return {};
-        const QSize size(geometry->width, geometry->height);
-        free(geometry);
-        return size;
+        return xquery::size(xquery::qtConnection(), xcb_window_t(window->winId()))
+            .value_or(QSize());
     }
     return {};
 }

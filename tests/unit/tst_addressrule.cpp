@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pages/SDIMAIN/SDIMAIN.h"
-#include "testmain.h"
+#include "pages/SDIMAIN/addressrule.h"
+
+#include <QTest>
 
 class AddressRuleTest : public QObject
 {
@@ -39,15 +41,15 @@ void AddressRuleTest::rule()
 {
     QFETCH(QString, text);
     QFETCH(bool, holds);
-    QCOMPARE(TfrmMain::addressRuleHolds(text), holds);
+    QCOMPARE(AddressRule::holds(text), holds);
 }
 
 void AddressRuleTest::megabyteAddress()
 {
     const QString huge = QStringLiteral("http://") + QString(1 << 20, QLatin1Char('a'));
-    QVERIFY(TfrmMain::addressRuleHolds(huge));
-    QVERIFY(!TfrmMain::addressRuleHolds(QLatin1Char(' ') + huge));
+    QVERIFY(AddressRule::holds(huge));
+    QVERIFY(!AddressRule::holds(QLatin1Char(' ') + huge));
 }
 
-TORNIVO_TEST_MAIN(AddressRuleTest)
+QTEST_APPLESS_MAIN(AddressRuleTest)
 #include "tst_addressrule.moc"

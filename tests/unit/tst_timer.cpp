@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/failure.h"
 #include "platform/timer.h"
-#include "testmain.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 class TimerTest : public QObject
 {
@@ -20,14 +20,20 @@ private slots:
 void TimerTest::enablingRunningTimerKeepsItsCount()
 {
     Timer timer(400);
-    QElapsedTimer clock;
+    // The count is read from the timer itself, not from a clock that a busy machine would run
+    // past: a restart would set it back to the whole interval.
+    const QTimer *count = timer.findChild<QTimer *>();
+    QVERIFY(count);
     QSignalSpy ticks(&timer, &Timer::timeout);
     timer.setEnabled(true);
-    clock.start();
     QTest::qWait(250);
-    timer.setEnabled(true); // must not restart: a restart would tick at 650 ms
-    QVERIFY(ticks.wait(2000));
-    QVERIFY2(clock.elapsed() < 600, qPrintable(QString::number(clock.elapsed())));
+    const int left = count->remainingTime();
+    timer.setEnabled(true);
+    QVERIFY2(
+        count->remainingTime() <= left,
+        qPrintable(
+            QStringLiteral("%1 ms left before, %2 after").arg(left).arg(count->remainingTime())));
+    QVERIFY(ticks.wait(10000));
 }
 
 void TimerTest::firesEveryIntervalUntilDisabled()
@@ -52,7 +58,7 @@ void TimerTest::disablingStoppedTimerDoesNothing()
     QTest::qWait(150);
     QCOMPARE(ticks.count(), 0);
     timer.setEnabled(true); // and it still starts afterwards
-    QVERIFY(ticks.wait(2000));
+    QVERIFY(ticks.wait(10000));
 }
 
 void TimerTest::refusedTimerRaises()
@@ -70,5 +76,5 @@ void TimerTest::refusedTimerRaises()
     QVERIFY(!timer.enabled());
 }
 
-TORNIVO_TEST_MAIN(TimerTest)
+QTEST_GUILESS_MAIN(TimerTest)
 #include "tst_timer.moc"

@@ -103,7 +103,7 @@ void HarnessTest::deadTestLeavesNoProcess()
     QFETCH(int, signal);
     // A whole run on a desktop of its own: a display, a window manager, the program and its
     // browser engine.
-    const QString victim = QStringLiteral(TORNIVO_BINARY_DIR "/tests/tst_endtoend");
+    const QString victim = QStringLiteral(TORNIVO_DESKTOP_TEST);
     QProcess test;
     endWithThisProcess(test, SIGKILL);
     test.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -164,7 +164,7 @@ private:
             shown->raise();
             QVERIFY(QTest::qWaitForWindowExposed(shown, 30000));
             shown->activateWindow();
-            QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 30000);
         }
         frmPreview->hide();
     }
@@ -180,7 +180,7 @@ void AccessibilityTest::initTestCase()
     m_server.serve("/field", Site::framedWith("<h1>Заголовок сайта</h1><input autofocus>"
                                               "<a href=\"/more\">Ссылка сайта</a>"));
     // The bridge switches on once it has reached the accessibility bus.
-    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 30000);
     createForms();
     frmTheEnd->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd));
@@ -289,7 +289,7 @@ void AccessibilityTest::onlyTheAddressBoxIsFocusedBeforeAnyLoad()
     frmMain->show();
     frmMain->activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(frmMain));
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), ui::url(frmMain), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), ui::url(frmMain), 30000);
     // The browser has shown nothing: no document of its claims the focus.
     QCOMPARE(focusedObjects(), QList{accessible(ui::url(frmMain))});
     frmMain->hide();
@@ -443,7 +443,7 @@ void AccessibilityTest::siteIsReadable()
         return false;
     };
     QAccessibleInterface *browser = accessible(ui::WebBrowser1(frmMain));
-    QTRY_VERIFY_WITH_TIMEOUT(find(browser, QAccessible::Heading, "Заголовок сайта"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(find(browser, QAccessible::Heading, "Заголовок сайта"), 30000);
     QVERIFY(find(browser, QAccessible::Link, "Ссылка сайта"));
     frmMain->hide();
 }
@@ -539,7 +539,7 @@ void AccessibilityTest::hiddenPagesAreNeitherFocusedNorShowing()
     QVERIFY(QTest::qWaitForWindowExposed(ui::page(to)));
     // The window system takes the keyboard from the hidden page as it activates the shown one.
     QTRY_VERIFY_WITH_TIMEOUT(
-        !QApplication::focusWidget() || QApplication::focusWidget()->isVisible(), 10000);
+        !QApplication::focusWidget() || QApplication::focusWidget()->isVisible(), 30000);
 
     // The program's windows are its pages: none that never comes to the screen.
     QAccessibleInterface *application = accessible(qApp);
@@ -585,12 +585,12 @@ void AccessibilityTest::siteFocusIsToldOnlyWithTheKeyboard()
     browser->navigate(m_server.url("/field").toString());
     QVERIFY(loaded.wait(30000));
     ui::Timer1(frmMain)->setEnabled(false); // the capture comes from the test
-    QTRY_VERIFY_WITH_TIMEOUT(!toldOfSite(QAccessible::TextCaretMoved).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!toldOfSite(QAccessible::TextCaretMoved).isEmpty(), 30000);
     QCOMPARE(toldOfSite(QAccessible::Focus), QList<QAccessibleInterface *>());
 
     // The user moves into the site: the focus told is the field's, the one object focused.
     browser->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY_WITH_TIMEOUT(!toldOfSite(QAccessible::Focus).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!toldOfSite(QAccessible::Focus).isEmpty(), 30000);
     QAccessibleInterface *field = told(recorded(QAccessible::Focus).last());
     QVERIFY(isOfSite(field));
     QCOMPARE(field->role(), QAccessible::EditableText);

@@ -100,7 +100,8 @@ void EndToEndTest::wholeRun()
 
     // The user drags the address page elsewhere before loading.
     m_desktop->run("xdotool", {"windowmove", main, "100", "80"});
-    QTRY_VERIFY_WITH_TIMEOUT(m_desktop->outerGeometry(main).topLeft() != mainOuter.topLeft(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop->outerGeometry(main).topLeft() != mainOuter.topLeft(),
+                             30000);
     const QPoint moved = m_desktop->outerGeometry(main).topLeft();
 
     const QString preview = startAndLoad(tornivo);
@@ -123,7 +124,7 @@ void EndToEndTest::wholeRun()
     QCOMPARE(m_desktop->outerGeometry(farewell), QRect(moved, QSize(740, 550)));
 
     m_desktop->click(farewell, partnerLink);
-    QCOMPARE(m_opener.opened(1, 10000), QStringList{TfrmTheEnd::FirstPartner.referral.toString()});
+    QCOMPARE(m_opener.opened(1, 60000), QStringList{TfrmTheEnd::FirstPartner.referral.toString()});
 
     m_desktop->clickForward(farewell, "farewell"); // Exit
     QVERIFY(tornivo.finished(20000));

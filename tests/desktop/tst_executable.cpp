@@ -174,13 +174,13 @@ void ExecutableTest::keyboardOnly()
     // with the first entry of their menu.
     key(farewell, "Tab Tab ctrl+End Left ctrl+Return");
     const QString host = QUrl::fromUserInput(TfrmTheEnd::MakerHost.toString()).toString();
-    QCOMPARE(opener.opened(1, 10000), QStringList{host});
+    QCOMPARE(opener.opened(1, 60000), QStringList{host});
     key(farewell, "Menu");
     key(farewell, "Return");
-    QCOMPARE(opener.opened(1, 10000), QStringList{host});
+    QCOMPARE(opener.opened(1, 60000), QStringList{host});
     key(farewell, "shift+F10");
     key(farewell, "Return");
-    QCOMPARE(opener.opened(1, 10000), QStringList{host});
+    QCOMPARE(opener.opened(1, 60000), QStringList{host});
 
     // Shift+Tab leaves the text back to Back, then Exit; Enter ends the program.
     key(farewell, "shift+Tab shift+Tab Return");

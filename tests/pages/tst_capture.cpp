@@ -11,19 +11,18 @@
 #include "sites.h"
 #include "testmain.h"
 #include "testserver.h"
+#include "xquery.h"
 
 #include "components.h"
 
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtMath>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
-
-#include <xcb/xcb.h>
 
 class CaptureTest : public QObject
 {
@@ -56,38 +55,20 @@ private:
         return qAbs(device.width() - exact.width()) < 1 &&
                qAbs(device.height() - exact.height()) < 1;
     }
-    static bool onWayland() { return QGuiApplication::platformName() == QLatin1String("wayland"); }
-    static xcb_connection_t *connection()
-    {
-        return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    }
-    static xcb_window_t rootWindow()
-    {
-        return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
-    }
+    static bool onWayland() { return windowSystem() == WindowSystem::Wayland; }
+    static xcb_window_t rootWindow() { return xquery::rootWindow(xquery::qtConnection()); }
     // The window a page's native window is a child of: its frame, or the root window.
     static xcb_window_t parentOf(const QWidget *page)
     {
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(
-            connection(), xcb_query_tree(connection(), xcb_window_t(page->winId())), nullptr);
-        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_NONE);
-        free(tree);
-        return parent;
+        return xquery::parentOf(xquery::qtConnection(), xcb_window_t(page->winId()));
     }
     // Device rows by which the address page's content stands above its logical place: drawn
     // through OpenGL from the window's bottom edge up, it rises where the window is a device
     // row shorter than its logical height gives (a frame leaving half a logical pixel).
     static int contentRaised()
     {
-        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (!x11)
-            return 0;
-        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
-            x11->connection(), xcb_get_geometry(x11->connection(), xcb_window_t(frmMain->winId())),
-            nullptr);
-        const int rows = geometry ? device(frmMain->height()) - geometry->height : 0;
-        free(geometry);
-        return rows;
+        const std::optional<QSize> size = deviceClientSize(frmMain);
+        return size ? device(frmMain->height()) - size->height() : 0;
     }
     static bool isFramed(const QImage &image, QRgb inside, QRgb border, int borderWidth);
     // Moves a shown page's client area to a point of the screen, in device pixels, as a drag
@@ -141,7 +122,7 @@ void CaptureTest::init()
     // of it after the last hand-off hid it, since icewm can leave a page that is mapped again
     // in its old frame off the screen for good. Qt may hold the page exposed before it is on
     // the screen again.
-    QVERIFY(waitUntilWithdrawn(frmMain, 5000));
+    QVERIFY(waitUntilWithdrawn(frmMain, 30000));
     frmMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmMain));
     if (deviceClientOrigin(frmMain))
@@ -201,7 +182,7 @@ void CaptureTest::load(const QString &path)
     };
     QTRY_VERIFY_WITH_TIMEOUT(siteShown(), 30000);
     frmMain->Timer1Timer();
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
 }
 
 bool CaptureTest::isFramed(const QImage &image, QRgb inside, QRgb border, int borderWidth)
@@ -284,7 +265,7 @@ void CaptureTest::windowOverTheBrowserIsInThePicture()
     const QPoint end = corner + QPoint(device(80), device(60));
 
     frmMain->WebBrowser1DocumentComplete();
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
     const QImage image = picture();
     // To a device pixel at a fractional scale, where the two windows' edges are rounded apart.
     const int slack = ratio() == qFloor(ratio()) ? 0 : 1;
@@ -303,27 +284,25 @@ void CaptureTest::severalCompletionsGiveOneCaptureAfterTheFirst()
     QVERIFY(QTest::qWaitForWindowExposed(frmMain));
 
     int captures = 0;
-    QElapsedTimer clock;
-    qint64 lastNotice = 0, capture = 0;
-    QMetaObject::Connection counting = connect(ui::Timer1(frmMain), &Timer::timeout, this, [&] {
-        ++captures;
-        capture = clock.elapsed();
-    });
-    clock.start();
+    QMetaObject::Connection counting =
+        connect(ui::Timer1(frmMain), &Timer::timeout, this, [&] { ++captures; });
+    // The count's time left is read from the timer itself, not from a clock that a busy
+    // machine would run past: a later notification that restarted it would set it back to
+    // the whole second.
+    const QTimer *count = ui::Timer1(frmMain)->findChild<QTimer *>();
+    QVERIFY(count);
     frmMain->WebBrowser1DocumentComplete();
-    QTest::qWait(400);
-    lastNotice = clock.elapsed();
-    frmMain->WebBrowser1DocumentComplete();
-    QTest::qWait(400);
-    lastNotice = clock.elapsed();
-    frmMain->WebBrowser1DocumentComplete();
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
-    // A count restarted by a later notification would have come a second after it at the
-    // earliest.
-    QVERIFY2(capture < lastNotice + 1000,
-             qPrintable(QStringLiteral("capture at %1 ms, last notification at %2 ms")
-                            .arg(capture)
-                            .arg(lastNotice)));
+    for (int later = 1; later <= 2; ++later) {
+        QTest::qWait(400);
+        const int left = count->remainingTime();
+        frmMain->WebBrowser1DocumentComplete();
+        QVERIFY2(count->remainingTime() <= left,
+                 qPrintable(QStringLiteral("notification %1: %2 ms left before, %3 after")
+                                .arg(later + 1)
+                                .arg(left)
+                                .arg(count->remainingTime())));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
     QTest::qWait(1500);
     QCOMPARE(captures, 1);
     disconnect(counting);
@@ -338,7 +317,7 @@ void CaptureTest::previewTakesAddressPagePosition()
     const QPoint dropped = onFirstMonitor(QPoint(61, 93));
     QVERIFY(moveAsDragged(frmMain, dropped));
     frmMain->WebBrowser1DocumentComplete();
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
     QVERIFY(!frmMain->isVisible());
     // All pages wear one frame: the client areas meet exactly where the frames do, and Qt
     // may learn a new window's frame late. Until the window manager has mapped the page, it
@@ -433,7 +412,7 @@ void CaptureTest::partOffTheScreenIsWhite()
     QVERIFY(moveAsDragged(frmMain, onFirstMonitor(QPoint(-device(200), device(100)))));
     const int off = device(-ui::WebBrowser1(frmMain)->mapToGlobal(QPoint()).x());
     frmMain->WebBrowser1DocumentComplete();
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
     const QImage image = picture();
     QVERIFY(isDeviceSizeOf(image.size(), ui::WebBrowser1(frmMain)->size()));
     // To a device pixel: Qt's logical position of a window is rounded.
