@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Configures and builds tornivo into build/<type> (Release unless told otherwise). Further
-# arguments go to CMake's configure step, except `--target NAME`, which builds only that target.
+# Configures and builds tornivo into build/<type> with the CMake preset of that name (release
+# unless told otherwise, or debug). Further arguments go to CMake's configure step, except
+# `--target NAME`, which builds only that target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 type=${1:-Release}
@@ -17,6 +18,7 @@ while [[ $# -gt 0 ]]; do
         shift
     fi
 done
-dir="build/$(echo "$type" | tr '[:upper:]' '[:lower:]')"
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" "${configure[@]}" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
+# The configurations are CMakePresets.json's, which IDEs and `cmake --preset` use too.
+preset=$(echo "$type" | tr '[:upper:]' '[:lower:]')
+cmake --preset "$preset" "${configure[@]}" >/dev/null
+cmake --build --preset "$preset" --parallel "$(nproc)" "${targets[@]}"

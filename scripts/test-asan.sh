@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh asan
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTORNIVO_SANITIZE=ON -DTORNIVO_WERROR=ON >/dev/null
-cmake --build build/asan --parallel "$(nproc)" --target unit_tests
+cmake --preset asan >/dev/null
+cmake --build --preset asan --parallel "$(nproc)"
 source scripts/env.sh
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
