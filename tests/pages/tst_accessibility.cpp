@@ -287,8 +287,10 @@ void AccessibilityTest::pageWindows()
 void AccessibilityTest::onlyTheAddressBoxIsFocusedBeforeAnyLoad()
 {
     frmMain->show();
-    frmMain->activateWindow();
+    // Asked once the window is on the screen: without a window manager, Qt forgets a request
+    // made before the window is mapped, and nothing else would activate it.
     QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+    frmMain->activateWindow();
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), ui::url(frmMain), 30000);
     // The browser has shown nothing: no document of its claims the focus.
     QCOMPARE(focusedObjects(), QList{accessible(ui::url(frmMain))});
