@@ -160,12 +160,17 @@ bool CardView::prepareRenderer()
     // takes a window's size as the context is first bound to it and keeps it until a frame is
     // swapped, and the window has its size only once its page is laid out. Bound before, the
     // first frame after Promote went out at the size the window had at start-up.
+    return onOwnSurface([this] { m_renderer = std::make_unique<CardRenderer>(); });
+}
+
+bool CardView::onOwnSurface(const std::function<void()> &work)
+{
     QOffscreenSurface surface;
     surface.setFormat(m_context->format());
     surface.create();
     if (!m_context->makeCurrent(&surface))
         return false;
-    m_renderer = std::make_unique<CardRenderer>();
+    work();
     m_context->doneCurrent();
     return true;
 }
@@ -174,15 +179,11 @@ void CardView::preparePicture(const QImage &texture)
 {
     if (!prepareRenderer())
         return;
-    QOffscreenSurface surface;
-    surface.setFormat(m_context->format());
-    surface.create();
-    if (!m_context->makeCurrent(&surface))
-        return;
-    m_renderer->prepare(texture);
-    // A software renderer builds the mipmaps only when the work is flushed.
-    m_context->functions()->glFinish();
-    m_context->doneCurrent();
+    onOwnSurface([&] {
+        m_renderer->prepare(texture);
+        // A software renderer builds the mipmaps only when the work is flushed.
+        m_context->functions()->glFinish();
+    });
 }
 
 void CardView::warmUp()
@@ -194,31 +195,22 @@ void CardView::warmUp()
     // of a second on a busy machine. A blank card drawn now by the view's own context, into
     // an offscreen surface of the window's format, keeps that off the first frame after
     // Promote.
-    QOffscreenSurface surface;
-    surface.setFormat(m_context->format());
-    surface.create();
-    if (!m_context->makeCurrent(&surface))
-        return;
-    ScenePlane blank(QVector3D(0, 0, -1));
-    // Of the capture's size: the compiled code differs for sizes that are powers of two.
-    blank.texture = QImage(720, 432, QImage::Format_RGB888);
-    blank.texture.fill(Qt::white);
-    m_renderer->render(blank.texture.size(), blank.texture.size(), {&blank}, SceneCamera());
-    m_context->functions()->glFinish();
-    m_context->doneCurrent();
+    onOwnSurface([this] {
+        ScenePlane blank(QVector3D(0, 0, -1));
+        // Of the capture's size: the compiled code differs for sizes that are powers of two.
+        blank.texture = QImage(720, 432, QImage::Format_RGB888);
+        blank.texture.fill(Qt::white);
+        m_renderer->render(blank.texture.size(), blank.texture.size(), {&blank}, SceneCamera());
+        m_context->functions()->glFinish();
+    });
 }
 
 CardView::~CardView()
 {
     // The native window may already have gone with the page's; any surface of the context's
     // format lets the textures and buffers be freed.
-    QOffscreenSurface surface;
-    surface.setFormat(m_context->format());
-    surface.create();
-    if (m_renderer && m_context->makeCurrent(&surface)) {
-        m_renderer.reset();
-        m_context->doneCurrent();
-    }
+    if (m_renderer)
+        onOwnSurface([this] { m_renderer.reset(); });
 }
 
 void CardView::setScene(const QList<const ScenePlane *> &planes, const SceneCamera *camera)

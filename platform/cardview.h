@@ -7,6 +7,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CardRenderer;
@@ -60,6 +61,9 @@ private:
     // Draws a frame where the card's window and its page are both on the screen.
     void drawOnScreen();
     bool prepareRenderer();
+    // Runs `work` with the context current on an offscreen surface of its format; false when
+    // it could not be made current.
+    bool onOwnSurface(const std::function<void()> &work);
     void warmUp();
     void fitSurfaceToScale();
     bool render();
