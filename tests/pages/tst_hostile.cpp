@@ -715,11 +715,12 @@ void HostileTest::bigSiteGivesMemoryBack()
 
 void HostileTest::hiddenSiteHeldStill()
 {
-    // A held page answers the watchdog: its renderer is not taken for hung.
-    ui::WebBrowser1(frmMain)->setHangLimit(2000);
     QSignalSpy terminated(webPage(), &QWebEnginePage::renderProcessTerminated);
     enter(m_server.url("/ticking").toString());
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+    // A held page answers the watchdog: its renderer is not taken for hung. Shortened only
+    // now: the load itself, on a busy machine, may wait for a renderer longer than this.
+    ui::WebBrowser1(frmMain)->setHangLimit(2000);
     // Behind the preview the count stops, once the page has been told to hold. A hidden page
     // that is not held still ticks at least once a second.
     const auto countStands = [this] {
