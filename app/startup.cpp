@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/startup.h"
 
-#include "platform/startupphases.h"
-#include "platform/windowsystem.h"
+#include "shell/startupphases.h"
+#include "platform/screen/windowsystem.h"
 
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/forms.h"

@@ -3,7 +3,7 @@
 
 #include "components.h"
 #include "pages/forms.h"
-#include "platform/handoff.h"
+#include "shell/handoff.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/preview/preview.h"
 #include "processes.h"

@@ -15,7 +15,7 @@
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
-#include "platform/cardview.h"
+#include "platform/card/cardview.h"
 
 #include <QFontDatabase>
 #include <QOpenGLContext>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The link finder on any text: it never fails, and every link it reports lies inside the text,
 // after the one before it, begins like a web address and holds no white space.
-#include "platform/linkfinder.h"
+#include "platform/text/linkfinder.h"
 
 #include <QString>
 #include <cstdlib>

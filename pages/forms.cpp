@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "pages/forms.h"
 
-#include "platform/startupphases.h"
+#include "shell/startupphases.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
-#include "platform/application.h"
-#include "platform/browser.h"
+#include "shell/application.h"
+#include "platform/browser/browser.h"
 
 TfrmMain *frmMain = nullptr;
 Tfrm3D *frm3D = nullptr;

@@ -6,7 +6,7 @@
 #include "pages/SDIMAIN/addressrule.h"
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
-#include "platform/handoff.h"
+#include "shell/handoff.h"
 
 #include <QKeyEvent>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/pagewindow.h"
-#include "platform/timer.h"
+#include "shell/pagewindow.h"
+#include "platform/timer/timer.h"
 
 #include <QStringView>
 #include <memory>

@@ -6,9 +6,9 @@
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
-#include "platform/accessible.h"
-#include "platform/application.h"
-#include "platform/handoff.h"
+#include "platform/accessibility/accessible.h"
+#include "shell/application.h"
+#include "shell/handoff.h"
 
 Tfrm3D::Tfrm3D() : ui(std::make_unique<Ui::Tfrm3D>())
 {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/cardscene.h"
-#include "platform/framedriver.h"
-#include "platform/pagewindow.h"
-#include "platform/timer.h"
+#include "platform/card/cardscene.h"
+#include "platform/card/framedriver.h"
+#include "shell/pagewindow.h"
+#include "platform/timer/timer.h"
 
 #include <memory>
 

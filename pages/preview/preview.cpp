@@ -6,9 +6,9 @@
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/forms.h"
-#include "platform/application.h"
-#include "platform/handoff.h"
-#include "platform/screencopy.h"
+#include "shell/application.h"
+#include "shell/handoff.h"
+#include "platform/screen/screencopy.h"
 
 TfrmPreview::TfrmPreview() : ui(std::make_unique<Ui::TfrmPreview>())
 {

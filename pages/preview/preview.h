@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/pagewindow.h"
+#include "shell/pagewindow.h"
 
 #include <memory>
 

@@ -5,9 +5,9 @@
 
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/forms.h"
-#include "platform/application.h"
-#include "platform/handoff.h"
-#include "platform/shellopen.h"
+#include "shell/application.h"
+#include "shell/handoff.h"
+#include "platform/text/shellopen.h"
 
 #include <QStringList>
 

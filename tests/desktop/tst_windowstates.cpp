@@ -7,9 +7,9 @@
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
-#include "platform/application.h"
-#include "platform/handoff.h"
-#include "platform/x11.h"
+#include "shell/application.h"
+#include "shell/handoff.h"
+#include "platform/screen/x11.h"
 #include "testmain.h"
 
 #include <QProcess>

@@ -16,8 +16,8 @@
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
-#include "platform/accessible.h"
-#include "platform/richedit.h"
+#include "platform/accessibility/accessible.h"
+#include "platform/text/richedit.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -4,11 +4,11 @@
 // fits its view on whichever monitor the page is on.
 #include "support/testmain.h"
 
-#include "platform/cardrenderer.h"
-#include "platform/cardview.h"
-#include "platform/handoff.h"
-#include "platform/windowsystem.h"
-#include "platform/x11.h"
+#include "platform/card/cardrenderer.h"
+#include "platform/card/cardview.h"
+#include "shell/handoff.h"
+#include "platform/screen/windowsystem.h"
+#include "platform/screen/x11.h"
 #include "support/xquery.h"
 
 #include <QGuiApplication>

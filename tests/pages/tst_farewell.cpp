@@ -3,13 +3,13 @@
 #include "support/testmain.h"
 
 #include "pages/forms.h"
-#include "platform/handoff.h"
+#include "shell/handoff.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/theend/theend.h"
-#include "platform/richedit.h"
+#include "platform/text/richedit.h"
 #include "components.h"
 #include "opener.h"
-#include "platform/shellopen.h"
+#include "platform/text/shellopen.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

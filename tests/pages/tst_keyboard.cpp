@@ -12,7 +12,7 @@
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
-#include "platform/richedit.h"
+#include "platform/text/richedit.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

@@ -8,10 +8,10 @@
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
-#include "platform/cardview.h"
-#include "platform/handoff.h"
-#include "platform/windowsystem.h"
-#include "platform/x11.h"
+#include "platform/card/cardview.h"
+#include "shell/handoff.h"
+#include "platform/screen/windowsystem.h"
+#include "platform/screen/x11.h"
 
 #include "components.h"
 

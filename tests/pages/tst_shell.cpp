@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The application shell: placement, the error box, the page hand-off and the common frame.
 #include "pages/forms.h"
-#include "platform/handoff.h"
+#include "shell/handoff.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
-#include "platform/failure.h"
+#include "platform/failure/failure.h"
 #include "testmain.h"
 
 #include "components.h"

@@ -13,7 +13,7 @@
 // The questions the tests ask the X server themselves, in one place, on the connection they
 // choose: Qt's, for a window of the test's own process, or one of their own to a virtual
 // desktop's display. The program's own questions stay in platform/x11*. Whether the test runs
-// on X at all is windowSystem()'s to say (platform/windowsystem.h).
+// on X at all is windowSystem()'s to say (platform/screen/windowsystem.h).
 namespace xquery {
 
 // Qt's connection to the X server; null off X.

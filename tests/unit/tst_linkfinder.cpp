@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/linkfinder.h"
+#include "platform/text/linkfinder.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "platform/failure.h"
-#include "platform/timer.h"
+#include "platform/failure/failure.h"
+#include "platform/timer/timer.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/watchdog.h"
+#include "platform/browser/watchdog.h"
 
 #include <QTest>
 

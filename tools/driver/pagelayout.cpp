@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pagelayout.h"
 
-#include "platform/contentpanel.h"
+#include "shell/contentpanel.h"
 
 #include <QFile>
 #include <QHash>

@@ -8,8 +8,8 @@
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
-#include "platform/application.h"
-#include "platform/cardview.h"
+#include "shell/application.h"
+#include "platform/card/cardview.h"
 #include "testserver.h"
 #include "wait.h"
 

@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: MIT
+#include "platform/browser/browser.h"
+
+#include "platform/accessibility/accessible.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFocusEvent>
+#include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+#include <csignal>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <functional>
+#include <utility>
+
+QuietPage::QuietPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+{
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl &origin, Feature feature) {
+                setFeaturePermission(origin, feature, PermissionDeniedByUser);
+            });
+    connect(this, &QWebEnginePage::fullScreenRequested, this,
+            [](QWebEngineFullScreenRequest request) { request.reject(); });
+    connect(profile, &QWebEngineProfile::downloadRequested, this,
+            [](QWebEngineDownloadRequest *download) { download->cancel(); });
+}
+
+void QuietPage::javaScriptAlert(const QUrl &, const QString &) {}
+
+bool QuietPage::javaScriptConfirm(const QUrl &, const QString &)
+{
+    return false;
+}
+
+bool QuietPage::javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *)
+{
+    return false;
+}
+
+QStringList QuietPage::chooseFiles(FileSelectionMode, const QStringList &, const QStringList &)
+{
+    return {};
+}
+
+QWebEnginePage *QuietPage::createWindow(WebWindowType)
+{
+    return nullptr;
+}
+
+void QuietPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
+                                         const QString &)
+{
+    // A site's console is no business of the user's terminal.
+}
+
+namespace {
+
+// Text that is no address at all is loaded under this scheme, whose every request is
+// answered with a plain page of the program's own that names the text as typed: the empty
+// address that QUrl makes of it would show a blank page reported as a success, and the
+// engine's error page would name this scheme, which is no business of the user's.
+const QByteArray InvalidAddressScheme = QByteArrayLiteral("invalid-address");
+
+QByteArray invalidAddressPage(const QString &typed)
+{
+    // Invisible characters, such as those that turn the direction of the text, are shown
+    // as a browser shows them in an address, so that the text reads as it is.
+    QString shown;
+    for (const QChar c : typed) {
+        if (c.category() == QChar::Other_Format || c.category() == QChar::Other_Control)
+            shown += QString::fromLatin1(QUrl::toPercentEncoding(QString(c)));
+        else
+            shown += c;
+    }
+    return QStringLiteral(
+               "<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
+               "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+               "style-src 'unsafe-inline'\"><title>Это не адрес</title><style>"
+               "body { margin: 40px; font: 16px sans-serif; color: #202020; background: #fff; "
+               "overflow-wrap: anywhere }</style></head><body><h1>Это не адрес</h1>"
+               "<p>По тексту «%1» нельзя загрузить сайт. Проверьте, как написан адрес.</p>"
+               "</body></html>")
+        .arg(shown.toHtmlEscaped())
+        .toUtf8();
+}
+
+class InvalidAddressHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        auto *page = new QBuffer;
+        connect(job, &QObject::destroyed, page, &QObject::deleteLater);
+        page->setData(invalidAddressPage(job->requestUrl().path(QUrl::FullyDecoded)));
+        page->open(QIODevice::ReadOnly);
+        job->reply(QByteArrayLiteral("text/html; charset=utf-8"), page);
+    }
+};
+
+// Schemes must be known before the engine starts, which is after the application object.
+void registerInvalidAddressScheme()
+{
+    QWebEngineUrlScheme scheme(InvalidAddressScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(registerInvalidAddressScheme)
+
+Browser::Browser(QWidget *parent)
+    : QWebEngineView(parent),
+      m_watchdog({[this] { return page()->renderProcessPid(); },
+                  [this](std::function<void()> answered) {
+                      // The isolated world keeps the questions out of the site's sight.
+                      page()->runJavaScript(
+                          QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                          [answered = std::move(answered)](const QVariant &) { answered(); });
+                  },
+                  [](qint64 pid) { return ::kill(pid_t(pid), SIGKILL) == 0; }})
+{
+    // Ahead of Qt WebEngine's own, which its view has just installed.
+    installAccessibleInterfaces();
+    setPage(new QuietPage(profile(), this));
+
+    connect(this, &QWebEngineView::loadProgress, this,
+            [this](int percent) { emit progressChange(percent, 100); });
+    connect(page(), &QWebEnginePage::renderProcessTerminated, this, [this] {
+        m_rendererGone = true;
+        holdFocus(true);
+        m_watchdog.rendererEnded();
+    });
+    connect(this, &QWebEngineView::loadStarted, this, [this] { m_rendererGone = false; });
+    connect(this, &QWebEngineView::loadFinished, this, [this] {
+        if (!m_rendererGone) {
+            holdFocus(false);
+            emit documentComplete();
+        }
+    });
+    // A site behind the other pages is held still: its scripts and animations would take the
+    // processor from the page in front. A load in flight goes on; the page is held once it ends.
+    // Shown again, the engine makes it active at once, as it was. A held page still answers the
+    // watchdog's questions: its silence means a hang, as ever.
+    connect(page(), &QWebEnginePage::visibleChanged, this, &Browser::followVisibility);
+    connect(page(), &QWebEnginePage::loadingChanged, this, &Browser::followVisibility);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now->window() == window() && now != this && !isAncestorOf(now))
+            m_focusOutside = now;
+    });
+}
+
+Browser::~Browser()
+{
+    // The view's own end hides the page: nothing of this browser is left to follow it.
+    disconnect(page(), nullptr, this, nullptr);
+}
+
+void Browser::giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    // A big site's frames take hundreds of megabytes in this process; once the next document
+    // has replaced them they are free, but the C library keeps freed pages for later use
+    // unless asked (a site of 5,000 frames: 560 MiB held, 340 MiB once trimmed).
+    malloc_trim(0);
+#endif
+}
+
+void Browser::showEvent(QShowEvent *event)
+{
+    QWebEngineView::showEvent(event);
+    // The last site's frames are freed once its renderer has let them go, which a page held
+    // still behind the others does only when shown again.
+    QTimer::singleShot(0, this, &Browser::giveBackFreedMemory);
+}
+
+void Browser::hideEvent(QHideEvent *event)
+{
+    QWebEngineView::hideEvent(event);
+    // Once the page that hid it is on the screen: with a big site just left, this takes
+    // tens of milliseconds.
+    QTimer::singleShot(0, this, &Browser::giveBackFreedMemory);
+}
+
+void Browser::holdFocus(bool hold)
+{
+    if (hold == m_holdingFocus)
+        return;
+    m_holdingFocus = hold;
+    // Focus events go to the browser's inner view, which the engine replaces with a renderer.
+    if (hold)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool Browser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        const bool byUser = static_cast<QFocusEvent *>(event)->reason() != Qt::OtherFocusReason;
+        if (!byUser && (widget == this || isAncestorOf(widget))) {
+            // Given back once the engine's focus change is over.
+            QTimer::singleShot(0, this, [this] {
+                if (m_focusOutside)
+                    m_focusOutside->setFocus(Qt::OtherFocusReason);
+            });
+        }
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+QWebEngineProfile *Browser::profile()
+{
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    if (!profile->urlSchemeHandler(InvalidAddressScheme))
+        profile->installUrlSchemeHandler(InvalidAddressScheme, new InvalidAddressHandler(profile));
+    return profile;
+}
+
+void Browser::navigate(const QString &address)
+{
+    const QString text = address.trimmed();
+    QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid()) {
+        url = QUrl();
+        url.setScheme(QString::fromLatin1(InvalidAddressScheme));
+        url.setPath(text);
+    }
+    m_watchdog.sendLoad([this, url] { loadNow(url); });
+}
+
+void Browser::followVisibility()
+{
+    // Frozen is for a hidden page only; Discarded would load the site again when shown.
+    const bool still = !page()->isVisible() && !page()->isLoading();
+    page()->setLifecycleState(still ? QWebEnginePage::LifecycleState::Frozen
+                                    : QWebEnginePage::LifecycleState::Active);
+}
+
+void Browser::loadNow(const QUrl &url)
+{
+    // This load's completion is a document of its own, whatever became of the last renderer:
+    // after a renderer died mid-load, the engine may not report this load's start.
+    m_rendererGone = false;
+    load(url);
+}

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+#include "platform/browser/watchdog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace {
+
+// A load asked for in this last part of the hang limit ends a silent renderer at once.
+constexpr int LastSecondMs = 1000;
+
+} // namespace
+
+Watchdog::Watchdog(Renderer renderer, Clock clock, QObject *parent)
+    : QObject(parent), m_renderer(std::move(renderer)), m_clock(std::move(clock))
+{
+    connect(&m_askTimer, &QTimer::timeout, this, &Watchdog::check);
+}
+
+Watchdog::~Watchdog() = default;
+
+qint64 Watchdog::steadyClock()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Watchdog::setHangLimit(int ms)
+{
+    m_hangLimitMs = ms;
+    m_askTimer.start(std::max(1, ms / 20));
+}
+
+bool Watchdog::silentFor(qint64 ms) const
+{
+    return m_silentSince && m_clock() - *m_silentSince > ms;
+}
+
+void Watchdog::sendLoad(std::function<void()> send)
+{
+    // The limit is as long as the user waits before a new load may be asked for: a renderer
+    // silent for nearly all of it is hung past any block a site may make, and the user's new
+    // load does not wait out the last second.
+    if (!m_ending && silentFor(m_hangLimitMs - LastSecondMs))
+        endRenderer();
+    if (m_ending || m_silentSince) {
+        m_heldLoad = std::move(send); // the latest wins
+        return;
+    }
+    m_heldLoad = nullptr;
+    send();
+}
+
+void Watchdog::check()
+{
+    // Asked while hidden too: a hung renderer behind the other pages would burn a core.
+    const qint64 pid = m_renderer.pid();
+    if (m_ending || pid <= 0) // no renderer until the next load
+        return;
+    if (pid != m_askedPid) {
+        // A new renderer owes no answers; those asked of the old may be lost with it.
+        m_askedPid = pid;
+        answered();
+    }
+    // A big page keeps its renderer from answering while it is parsed and laid out, for longer
+    // than the hang limit on a busy machine: nothing is lost by waiting for it until the user
+    // wants another site.
+    if (silentFor(m_heldLoad ? m_hangLimitMs : qint64(m_hangLimitMs) * IdleLimitFactor)) {
+        endRenderer();
+        return;
+    }
+    if (!m_silentSince)
+        m_silentSince = m_clock();
+    // Each time a new question: any answer will do, so one that is lost counts for nothing.
+    const std::weak_ptr<bool> alive = m_alive;
+    m_renderer.ask([this, alive] {
+        if (!alive.expired())
+            answered();
+    });
+}
+
+void Watchdog::answered()
+{
+    m_silentSince.reset();
+    if (m_heldLoad && !m_ending)
+        std::exchange(m_heldLoad, nullptr)();
+}
+
+void Watchdog::endRenderer()
+{
+    // Answers to the questions already sent never come from a killed renderer: nothing waits
+    // for them. A load waits for the engine to report the end (a load sent before that is
+    // lost with the renderer).
+    m_silentSince.reset();
+    const qint64 pid = m_renderer.pid();
+    if (pid > 0 && m_renderer.end(pid))
+        m_ending = true;
+}
+
+void Watchdog::rendererEnded()
+{
+    m_ending = false;
+    m_silentSince.reset();
+    if (m_heldLoad) {
+        // Sent from the event loop, once the engine has finished with the dead renderer.
+        QTimer::singleShot(0, this, [this] {
+            if (m_heldLoad)
+                std::exchange(m_heldLoad, nullptr)();
+        });
+    }
+}

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#include "platform/picture/pictureview.h"
+
+#include "platform/accessibility/accessible.h"
+
+#include <QPainter>
+
+PictureView::PictureView(QWidget *parent) : QWidget(parent)
+{
+    installAccessibleInterfaces();
+}
+
+void PictureView::paintEvent(QPaintEvent *)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_picture);
+}
