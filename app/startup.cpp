@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/startup.h"
 
-#include "shell/startupphases.h"
 #include "platform/screen/windowsystem.h"
+#include "shell/product.h"
+#include "shell/startupphases.h"
 
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/forms.h"
@@ -204,7 +205,7 @@ bool CommandLine::displayOpens() const
 
 Program::Program(int &argc, char **argv) : m_settings(argc, argv), m_application(argc, argv)
 {
-    m_application.setTitle(Application::ProductTitle);
+    m_application.setTitle(ProductTitle);
 }
 
 int Program::run(const QString &startAddress)

@@ -2,10 +2,10 @@
 #include "shell/application.h"
 
 #include "platform/accessibility/accessible.h"
+#include "platform/screen/windowsystem.h"
 #include "shell/focusstyle.h"
 #include "shell/pagewindow.h"
 #include "shell/startupphases.h"
-#include "platform/screen/windowsystem.h"
 
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -66,7 +66,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     noteStartupPhase("icon");
     // Whichever style Qt chose (or the user asked for), with the focus in sight on every button.
     setStyle(new FocusStyle(QStyleFactory::create(style()->name())));
-    installAccessibleInterfaces();
+    installAccessibleInterfaces(&PageWindow::staticMetaObject);
     PageWindow::registerPageFont();
     noteStartupPhase("fonts");
 
@@ -80,6 +80,21 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
             delete translator;
     }
     noteStartupPhase("catalogues");
+}
+
+PageWindow *Application::mainWindow() const
+{
+    return m_mainWindow;
+}
+
+void Application::setMainWindow(PageWindow *window)
+{
+    if (m_mainWindow)
+        disconnect(m_mainWindow, &PageWindow::closing, this, &Application::terminate);
+    m_mainWindow = window;
+    // The main window has no close handler of its own: closing it is the request to end.
+    if (window)
+        connect(window, &PageWindow::closing, this, &Application::terminate);
 }
 
 QString Application::errorBoxText(const QString &message)

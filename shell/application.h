@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "shell/pagewindow.h"
+class PageWindow;
 
 // The program's application object: its title (task bar and error box), its main window,
 // the error box for anything a handler throws, and the end of the program.
@@ -13,10 +13,6 @@ class Application : public QApplication
 {
     Q_OBJECT
 public:
-    // The program's title: the task bar's and the error box's.
-    static inline const QString ProductTitle =
-        QStringLiteral("tornivo v" TORNIVO_VERSION " - Раскрутка сайта");
-
     Application(int &argc, char **argv);
 
     // From here on SIGTERM, SIGINT and SIGHUP (the desktop's log-out, Ctrl+C, a terminal
@@ -33,8 +29,9 @@ public:
     QString title() const { return m_title; }
     void setTitle(const QString &title) { m_title = title; }
 
-    PageWindow *mainWindow() const { return m_mainWindow; }
-    void setMainWindow(PageWindow *window) { m_mainWindow = window; }
+    // Closing the main window is the request to end the program.
+    PageWindow *mainWindow() const;
+    void setMainWindow(PageWindow *window);
 
     // Shows the main window, centred on the virtual desktop, and runs the event loop.
     int run();

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "shell/pagewindow.h"
 
-#include "platform/accessibility/accessible.h"
-#include "shell/application.h"
 #include "shell/normalstate.h"
 #include "shell/pagefocus.h"
 #include "shell/pageframe.h"
+#include "shell/product.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -51,8 +50,7 @@ PageWindow::PageWindow(QWidget *parent)
         (new QOpenGLWidget(this))->hide();
     // Task lists that label their buttons with the icon name show the program's title there,
     // while the caption stays the page's own.
-    setWindowIconText(Application::ProductTitle);
-    installAccessibleInterfaces();
+    setWindowIconText(ProductTitle);
 }
 
 PageWindow::~PageWindow() = default;
@@ -173,8 +171,5 @@ void PageWindow::keyPressEvent(QKeyEvent *event)
 void PageWindow::closeEvent(QCloseEvent *event)
 {
     emit closing();
-    // The main window has no close handler: closing it is itself the request to end.
-    if (Application::instance() && Application::instance()->mainWindow() == this)
-        Application::instance()->terminate();
     event->accept();
 }

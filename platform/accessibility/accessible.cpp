@@ -2,9 +2,7 @@
 #include "platform/accessibility/accessible.h"
 
 #include "platform/browser/accessiblesite.h"
-#include "platform/browser/browser.h"
 #include "platform/card/cardview.h"
-#include "shell/pagewindow.h"
 #include "platform/picture/pictureview.h"
 #include "platform/text/richedit.h"
 
@@ -431,6 +429,9 @@ template <class Class> bool isClass(const QString &className)
     return className == QLatin1String(Class::staticMetaObject.className());
 }
 
+// The program's own class of window.
+const QMetaObject *windowClass = nullptr;
+
 QAccessibleInterface *platformAccessible(const QString &className, QObject *object)
 {
     if (object && object == QCoreApplication::instance())
@@ -444,24 +445,20 @@ QAccessibleInterface *platformAccessible(const QString &className, QObject *obje
         return new QAccessibleWidget(widget, QAccessible::Graphic);
     if (isClass<CardView>(className))
         return new QAccessibleWidget(widget, QAccessible::Animation);
-    if (isClass<Browser>(className))
-        return accessibleBrowser(static_cast<Browser *>(widget));
     if (isClass<QStatusBar>(className))
         return new AccessibleStatusBar(static_cast<QStatusBar *>(widget));
     // A plain QWidget reads out as a filler; a page is a window, named by its caption.
-    if (isClass<PageWindow>(className))
+    if (windowClass && className == QLatin1String(windowClass->className()))
         return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
 }
 
 } // namespace
 
-void installAccessibleInterfaces()
+void installAccessibleInterfaces(const QMetaObject *programWindowClass)
 {
-    // Qt asks the factory installed last first.
-    QAccessible::removeFactory(platformAccessible);
+    windowClass = programWindowClass;
     QAccessible::installFactory(platformAccessible);
-    handleSiteEvents();
 }
 
 void announce(QWidget *source, const QString &message)

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// What assistive tools are told about the platform's own views: a page window is a window,
-// the picture view a graphic, the card view an animation, and the rich-text view an editable
-// text whose links are its children (role Link, named by their text, with the press action
-// opening them), so that a screen reader can list and follow them; a status bar's text is the
-// message it shows. The browser's site and the application's windows are told as
-// platform/browser/accessiblesite.h says. Safe to call more than once: each call puts all this ahead of
-// what Qt's modules have installed since (Qt WebEngine its own, as its first view is made).
-void installAccessibleInterfaces();
+class QMetaObject;
+
+// What assistive tools are told about the platform's own views: the picture view is a graphic,
+// the card view an animation, and the rich-text view an editable text whose links are its
+// children (role Link, named by their text, with the press action opening them), so that a
+// screen reader can list and follow them; a status bar's text is the message it shows; the
+// program's windows (of windowClass: a plain widget would read out as a filler) are windows
+// named by their caption; the application shows the windows platform/browser/accessiblesite.h
+// says. The browser tells of its site itself. Installed once, as the application starts.
+void installAccessibleInterfaces(const QMetaObject *windowClass);
 
 class QString;
 class QWidget;

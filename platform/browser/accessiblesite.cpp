@@ -436,20 +436,25 @@ void tellSiteEvents(QAccessibleEvent *event)
         tellOf(object, event);
 }
 
-} // namespace
-
-QAccessibleInterface *accessibleBrowser(Browser *browser)
+QAccessibleInterface *siteAccessible(const QString &className, QObject *object)
 {
-    return new AccessibleBrowser(browser);
+    if (className == QLatin1String(Browser::staticMetaObject.className()))
+        return new AccessibleBrowser(static_cast<Browser *>(object));
+    return nullptr;
 }
+
+} // namespace
 
 QAccessibleInterface *accessibleApplication()
 {
     return new AccessibleApplication;
 }
 
-void handleSiteEvents()
+void installSiteAccessibility()
 {
+    // Qt asks the factory installed last first.
+    QAccessible::removeFactory(siteAccessible);
+    QAccessible::installFactory(siteAccessible);
     const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(tellSiteEvents);
     if (previous != tellSiteEvents)
         handlerBelow = previous;

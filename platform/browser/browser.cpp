@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/browser/browser.h"
 
-#include "platform/accessibility/accessible.h"
+#include "platform/browser/accessiblesite.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -131,7 +131,7 @@ Browser::Browser(QWidget *parent)
                   [](qint64 pid) { return ::kill(pid_t(pid), SIGKILL) == 0; }})
 {
     // Ahead of Qt WebEngine's own, which its view has just installed.
-    installAccessibleInterfaces();
+    installSiteAccessibility();
     setPage(new QuietPage(profile(), this));
 
     connect(this, &QWebEngineView::loadProgress, this,

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/card/cardview.h"
 
-#include "platform/accessibility/accessible.h"
 #include "platform/card/cardrenderer.h"
 #include "platform/screen/windowsystem.h"
 #include "platform/screen/x11.h"
@@ -50,7 +49,6 @@ private:
 
 CardView::CardView(QWidget *parent) : QWidget(parent)
 {
-    installAccessibleInterfaces();
     m_surface = new Surface([this] {
         const bool exposed = isExposed();
         if (exposed)

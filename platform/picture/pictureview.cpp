@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/picture/pictureview.h"
 
-#include "platform/accessibility/accessible.h"
-
 #include <QPainter>
 
-PictureView::PictureView(QWidget *parent) : QWidget(parent)
-{
-    installAccessibleInterfaces();
-}
+PictureView::PictureView(QWidget *parent) : QWidget(parent) {}
 
 void PictureView::paintEvent(QPaintEvent *)
 {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/text/richedit.h"
 
-#include "platform/accessibility/accessible.h"
-
 #include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -50,7 +48,6 @@ RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
 {
     viewport()->setMouseTracking(true);
     m_highlighter = new LinkHighlighter(this);
-    installAccessibleInterfaces();
     connect(document(), &QTextDocument::contentsChanged, this, &RichEdit::noticeLinkChanges);
 }
 

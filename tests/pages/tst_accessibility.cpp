@@ -16,7 +16,7 @@
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
-#include "platform/accessibility/accessible.h"
+#include "platform/browser/accessiblesite.h"
 #include "platform/text/richedit.h"
 
 #include <QAccessible>
@@ -100,10 +100,10 @@ private:
     {
         s_events.clear();
         QAccessible::installUpdateHandler(record);
-        installAccessibleInterfaces();
+        installSiteAccessibility();
         return qScopeGuard([] {
             QAccessible::installUpdateHandler(nullptr);
-            installAccessibleInterfaces();
+            installSiteAccessibility();
         });
     }
 
