@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "platform/browser/accessiblesite.h"
 
-#include "platform/browser/browser.h"
-
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
+#include <QWebEngineView>
 #include <QWindow>
 
 namespace {
 
-QAccessibleInterface *standIn(Browser *browser, QAccessibleInterface *node);
+QAccessibleInterface *standIn(QWebEngineView *browser, QAccessibleInterface *node);
 
-QList<QAccessibleInterface *> standIns(Browser *browser, QList<QAccessibleInterface *> nodes)
+QList<QAccessibleInterface *> standIns(QWebEngineView *browser, QList<QAccessibleInterface *> nodes)
 {
     for (QAccessibleInterface *&node : nodes)
         node = standIn(browser, node);
@@ -29,7 +28,10 @@ class SiteObject : public QAccessibleInterface,
                    public QAccessibleTableCellInterface
 {
 public:
-    SiteObject(Browser *browser, QAccessible::Id source) : m_browser(browser), m_source(source) {}
+    SiteObject(QWebEngineView *browser, QAccessible::Id source)
+        : m_browser(browser), m_source(source)
+    {
+    }
 
     // The engine's object, while it has one.
     QAccessibleInterface *source() const
@@ -231,14 +233,14 @@ private:
         return node ? node->tableCellInterface() : nullptr;
     }
 
-    QPointer<Browser> m_browser;
+    QPointer<QWebEngineView> m_browser;
     QAccessible::Id m_source;
 };
 
 // Each object of a site has one stand-in, made when it is first asked for. Those whose object
 // the engine has let go of are let go of in turn, whenever as many stand-ins have been made
 // again as were kept: a client may hold one until then, and finds it invalid.
-QAccessibleInterface *standIn(Browser *browser, QAccessibleInterface *node)
+QAccessibleInterface *standIn(QWebEngineView *browser, QAccessibleInterface *node)
 {
     // The view's own object, above the site's document, stays itself.
     if (!node || !browser || (node->object() && node->object()->isWidgetType()))
@@ -269,7 +271,8 @@ QAccessibleInterface *standIn(Browser *browser, QAccessibleInterface *node)
 class AccessibleBrowser : public QAccessibleWidget
 {
 public:
-    explicit AccessibleBrowser(Browser *browser) : QAccessibleWidget(browser, QAccessible::Client)
+    explicit AccessibleBrowser(QWebEngineView *browser)
+        : QAccessibleWidget(browser, QAccessible::Client)
     {
     }
 
@@ -302,7 +305,7 @@ private:
         QAccessibleInterface *site = document();
         return site ? site->focusChild() : nullptr;
     }
-    Browser *browser() const { return static_cast<Browser *>(widget()); }
+    QWebEngineView *browser() const { return static_cast<QWebEngineView *>(widget()); }
     // Qt WebEngine gives each object of the site a plain QObject of its own, the document's a
     // child of the view; after a navigation the last one is the document shown.
     QAccessibleInterface *document() const
@@ -351,14 +354,14 @@ private:
 
 // The browser showing an object of a site: Qt WebEngine gives each a plain QObject of its own,
 // the document's a child of the view.
-Browser *siteBrowser(QObject *object)
+QWebEngineView *siteBrowser(QObject *object)
 {
     if (!object || object->isWidgetType())
         return nullptr;
     QObject *above = object->parent();
     while (above && !above->isWidgetType())
         above = above->parent();
-    return qobject_cast<Browser *>(above);
+    return qobject_cast<QWebEngineView *>(above);
 }
 
 // The handler that was installed under this one, if any: events go on to it as they would have.
@@ -427,7 +430,7 @@ void tellOf(QAccessibleInterface *object, QAccessibleEvent *event)
 // elsewhere, and of the document as the browser takes the keyboard, after the field in it.
 void tellSiteEvents(QAccessibleEvent *event)
 {
-    Browser *browser = siteBrowser(event->object());
+    QWebEngineView *browser = siteBrowser(event->object());
     if (!browser)
         return passOn(event);
     QAccessibleInterface *object =
@@ -438,8 +441,10 @@ void tellSiteEvents(QAccessibleEvent *event)
 
 QAccessibleInterface *siteAccessible(const QString &className, QObject *object)
 {
-    if (className == QLatin1String(Browser::staticMetaObject.className()))
-        return new AccessibleBrowser(static_cast<Browser *>(object));
+    // Asked for the most derived class first: the program's browser is a web view too.
+    Q_UNUSED(className);
+    if (auto *view = qobject_cast<QWebEngineView *>(object))
+        return new AccessibleBrowser(view);
     return nullptr;
 }
 
