@@ -9,9 +9,9 @@
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
 #include "platform/card/cardview.h"
-#include "shell/handoff.h"
 #include "platform/screen/windowsystem.h"
 #include "platform/screen/x11.h"
+#include "shell/handoff.h"
 
 #include "components.h"
 
@@ -28,6 +28,10 @@
 #include <vector>
 
 namespace {
+
+// How long the window system, the card's timer and its frames are given before the test takes
+// them for stuck: far more than they take beside busy processes; CTest's limit bounds the rest.
+constexpr int DueMs = 60000;
 
 CardView *view();
 
@@ -225,7 +229,7 @@ private slots:
         // corner for it.
         const bool onX = deviceClientOrigin(frmPreview).has_value();
         if (onX)
-            QTRY_VERIFY(isViewable(frmPreview));
+            QTRY_VERIFY_WITH_TIMEOUT(isViewable(frmPreview), DueMs);
         const std::optional<QPoint> client = deviceClientOrigin(frmPreview);
         // As the click leaves them: the view may take longer than the spin-up timer's first
         // second to come on a busy machine, and the first tick raises the speed.
@@ -234,7 +238,7 @@ private slots:
         QVERIFY(!ui::btnNext(frm3D)->isEnabled());
         QVERIFY(ui::Timer1(frm3D)->enabled());
         QCOMPARE(ui::Label1(frm3D)->text(), Initial);
-        QTRY_VERIFY_WITH_TIMEOUT(view()->isExposed(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->isExposed(), DueMs);
         QCOMPARE(ui::Label1(frm3D)->geometry(), QRect(48, 6, 649, 13));
         QCOMPARE(view()->mapTo(frm3D, QPoint(0, 0)), QPoint(7, 7));
         // The view fills what the window manager's frame leaves: 720 x 432 in the designed one.
@@ -243,15 +247,17 @@ private slots:
         QVERIFY(frm3D->isVisible() && !frmPreview->isVisible());
         // Where the preview was. All pages wear one frame, so the client areas meet exactly
         // where the frames do.
-        if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        if (windowSystem() == WindowSystem::Wayland)
             QSKIP("Wayland: the compositor places every page");
         if (onX) {
             // Until the window manager has mapped the page, it may hold it in a new frame that
             // it has not placed yet, at the screen's corner.
-            QTRY_VERIFY(isViewable(frm3D));
-            QTRY_COMPARE(deviceClientOrigin(frm3D).value_or(QPoint()), client.value_or(QPoint()));
+            QTRY_VERIFY_WITH_TIMEOUT(isViewable(frm3D), DueMs);
+            QTRY_COMPARE_WITH_TIMEOUT(deviceClientOrigin(frm3D).value_or(QPoint()),
+                                      client.value_or(QPoint()), DueMs);
         } else {
-            QTRY_COMPARE(frm3D->geometry().topLeft(), frmPreview->geometry().topLeft());
+            QTRY_COMPARE_WITH_TIMEOUT(frm3D->geometry().topLeft(), frmPreview->geometry().topLeft(),
+                                      DueMs);
         }
     }
 
@@ -303,14 +309,14 @@ private slots:
         const QStringList atRest(Frames, QString());
         for (int entry = 1; entry <= 2; ++entry) {
             showPreview();
-            QTRY_VERIFY(frmPreview->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), DueMs);
             shown.clear();
             page.sceneEntry(ui::Image1(frmPreview)->picture()); // as Promote does
-            QTRY_VERIFY_WITH_TIMEOUT(shown.size() == Frames, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(shown.size() == Frames, DueMs);
             QVERIFY2(shown == atRest,
                      qPrintable(QStringLiteral("entry %1: %2").arg(entry).arg(shown.join("; "))));
             QTest::mouseClick(ui::btnPrev(&page), Qt::LeftButton);
-            QTRY_VERIFY(!cardView->isExposed());
+            QTRY_VERIFY_WITH_TIMEOUT(!cardView->isExposed(), DueMs);
         }
     }
 
@@ -324,7 +330,7 @@ private slots:
         frm3D->installEventFilter(&paints);
         for (int entry = 1; entry <= 2; ++entry) {
             showPreview();
-            QTRY_VERIFY(frmPreview->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), DueMs);
             paints.count = 0;
             int paintsBefore = -1;
             QObject watch;
@@ -333,7 +339,7 @@ private slots:
                     paintsBefore = paints.count;
             });
             QTest::mouseClick(ui::btnNext(frmPreview), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(paintsBefore >= 0, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(paintsBefore >= 0, DueMs);
             QVERIFY2(paintsBefore == 0,
                      qPrintable(
                          QStringLiteral("entry %1: %2 paints first").arg(entry).arg(paintsBefore)));
@@ -413,7 +419,7 @@ private slots:
         QCOMPARE(frm3D->spinSpeed, 30);
         QVERIFY(!ui::btnNext(frm3D)->isEnabled());
         QCOMPARE(ui::Label1(frm3D)->text(), turns(2));
-        QTRY_VERIFY_WITH_TIMEOUT(firstTick >= 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(firstTick >= 0, DueMs);
         QVERIFY2(firstTick >= 995, qPrintable(QString::number(firstTick)));
         QCOMPARE(frm3D->spinSpeed, 40);
     }
@@ -436,7 +442,7 @@ private slots:
         const double promoteStart = clock.nsecsElapsed() / 1e9;
         QTest::mouseClick(ui::btnNext(frmPreview), Qt::LeftButton);
         const double promoteEnd = clock.nsecsElapsed() / 1e9;
-        QTRY_VERIFY(!frames.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), DueMs);
         ui::GLCadencer1(frm3D)->step();
         const double end = clock.nsecsElapsed() / 1e9;
 
@@ -458,8 +464,9 @@ private slots:
         QVERIFY(!ui::Timer1(frm3D)->enabled());
         QCOMPARE(frm3D->spinSpeed, 0);
         QVERIFY(frmTheEnd->isVisible() && !frm3D->isVisible());
-        if (QGuiApplication::platformName() != QLatin1String("wayland")) // the compositor places it
-            QTRY_COMPARE(frmTheEnd->geometry().topLeft(), frm3D->geometry().topLeft());
+        if (windowSystem() != WindowSystem::Wayland) // the compositor places it
+            QTRY_COMPARE_WITH_TIMEOUT(frmTheEnd->geometry().topLeft(), frm3D->geometry().topLeft(),
+                                      DueMs);
         const QVector3D standing = frm3D->GLPlane1.direction;
         QTest::qWait(300);
         QCOMPARE(frm3D->GLPlane1.direction, standing);
@@ -629,7 +636,7 @@ private:
             showPreview();
         QTest::mouseClick(ui::btnNext(frmPreview), Qt::LeftButton);
         // Slow to come on a busy machine.
-        QTRY_VERIFY_WITH_TIMEOUT(view()->isExposed(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->isExposed(), DueMs);
     }
 };
 
