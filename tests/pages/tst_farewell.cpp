@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The farewell page: its text, the links in it, where a click on them leads, Back and Exit.
-#include "support/testmain.h"
+#include "testmain.h"
 
 #include "pages/forms.h"
 #include "shell/handoff.h"

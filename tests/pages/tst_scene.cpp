@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The scene page: the spin-up schedule, entering and leaving the page, the turning of the
 // card in real time, and the frames its view draws.
-#include "support/testmain.h"
+#include "testmain.h"
 
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"

@@ -3,6 +3,7 @@
 
 #include "app/startup.h"
 #include "desktop.h"
+#include "testdesktop.h"
 
 #include <QTest>
 

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The tests' virtual desktops, by job: the catalogue of desktops (desktopsetup.h), their
-// servers (desktop.cpp), the tools that look at them and drive them (desktoptools.cpp), the
-// program's process on them (tornivoprocess.h) and a test program run again on one
-// (testdesktop.h). Including this header brings them all.
+// The virtual desktops, by job: the catalogue of desktops (desktopsetup.h), their servers
+// (desktop.cpp), the tools that look at them and drive them (desktoptools.cpp) and the
+// program's process on them (tornivoprocess.h). Including this header brings them all.
 #include "desktopsetup.h"
 #include "pagelayout.h"
-#include "testdesktop.h"
 #include "tornivoprocess.h"
 
 #include <QImage>
