@@ -2,15 +2,14 @@
 // A whole run as a user meets it: the real program on a desktop with a window manager,
 // driven from outside by mouse and keyboard, a page served on this machine, and the links
 // opened through a recording stand-in for the system's default handler.
-#include "desktop.h"
-#include "opener.h"
 #include "pages/theend/theend.h"
-#include "sites.h"
-#include "testmain.h"
-#include "testserver.h"
-#include "usersteps.h"
-
-#include "components.h"
+#include "tests/support/opener.h"
+#include "tests/support/testmain.h"
+#include "tools/desktop/desktop.h"
+#include "tools/desktop/usersteps.h"
+#include "tools/driver/components.h"
+#include "tools/driver/sites.h"
+#include "tools/driver/testserver.h"
 
 #include <QDir>
 #include <QTextBlock>

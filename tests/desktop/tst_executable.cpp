@@ -4,13 +4,13 @@
 // nothing written and nothing printed unless TORNIVO_DEBUG asks for the engine's messages, a
 // whole run with the keyboard alone, and a site that hangs its renderer, then loads, in real
 // time.
-#include "desktop.h"
-#include "opener.h"
 #include "pages/theend/theend.h"
-#include "sites.h"
-#include "testmain.h"
-#include "testserver.h"
-#include "usersteps.h"
+#include "tests/support/opener.h"
+#include "tests/support/testmain.h"
+#include "tools/desktop/desktop.h"
+#include "tools/desktop/usersteps.h"
+#include "tools/driver/sites.h"
+#include "tools/driver/testserver.h"
 
 class ExecutableTest : public QObject
 {

@@ -4,10 +4,10 @@
 // script dialog coming or a load goes on, during the capture second, and with the preview or
 // the spinning card in front while the site behind reloads itself. Each time it ends with
 // status 0, reports no crash, leaves no browser process running and writes nothing.
-#include "desktop.h"
-#include "sites.h"
-#include "testmain.h"
-#include "testserver.h"
+#include "tests/support/testmain.h"
+#include "tools/desktop/desktop.h"
+#include "tools/driver/sites.h"
+#include "tools/driver/testserver.h"
 
 #include <csignal>
 

@@ -3,10 +3,10 @@
 // and the address to start from), a display that cannot be opened, its desktop entry opening
 // a link with it, and a session without a bus or a runtime folder, where a run still leaves no
 // process and no file, also when the session ends it with a signal or a run before was killed.
-#include "desktop.h"
-#include "sites.h"
-#include "testmain.h"
-#include "testserver.h"
+#include "tests/support/testmain.h"
+#include "tools/desktop/desktop.h"
+#include "tools/driver/sites.h"
+#include "tools/driver/testserver.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -7,10 +7,10 @@
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
+#include "platform/screen/x11.h"
 #include "shell/application.h"
 #include "shell/handoff.h"
-#include "platform/screen/x11.h"
-#include "testmain.h"
+#include "tests/support/testmain.h"
 
 #include <QProcess>
 

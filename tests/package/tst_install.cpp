@@ -3,10 +3,10 @@
 // desktop entry, its AppStream data and its manual page where the desktop finds them; the
 // desktop entry, the AppStream data and the Debian package pass the distribution's checks; and
 // the package installs into this system, starts with its icon, and goes away whole.
-#include "desktop.h"
-#include "sites.h"
-#include "scratchhome.h"
-#include "testmain.h"
+#include "tests/support/testmain.h"
+#include "tools/desktop/desktop.h"
+#include "tools/desktop/scratchhome.h"
+#include "tools/driver/sites.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -145,8 +145,8 @@ void InstallTest::filesPassTheirChecks_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("desktop entry") << QStringLiteral("desktop-file-validate")
-                                   << QStringList{BinaryDir + "/tornivo.desktop"};
+    QTest::newRow("desktop entry")
+        << QStringLiteral("desktop-file-validate") << QStringList{BinaryDir + "/tornivo.desktop"};
     QTest::newRow("AppStream data")
         << QStringLiteral("appstreamcli")
         << QStringList{"validate", "--no-net", "--strict",

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The README's first command as a user runs it: `make run` from the project's root on a
 // desktop starts tornivo, whose address page appears; closing it ends make with status 0.
-#include "desktop.h"
-#include "sites.h"
-#include "testmain.h"
+#include "tests/support/testmain.h"
+#include "tools/desktop/desktop.h"
+#include "tools/driver/sites.h"
 
 #include <QProcess>
 

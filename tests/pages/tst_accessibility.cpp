@@ -6,10 +6,10 @@
 // is focused or showing, and the focus is where the keyboard is. The test runs with an
 // accessibility bus of its own (scripts/with-a11y-bus.sh), so that Qt's accessibility is active as
 // with a screen reader, events included.
-#include "components.h"
-#include "opener.h"
-#include "sites.h"
-#include "testmain.h"
+#include "tests/support/opener.h"
+#include "tests/support/testmain.h"
+#include "tools/driver/components.h"
+#include "tools/driver/sites.h"
 
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"

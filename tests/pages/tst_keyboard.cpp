@@ -2,10 +2,10 @@
 // The pages with the keyboard alone: the first focus of each page, Tab and Shift+Tab along
 // the focus order, Enter on a focused button, the focus never lost or out of sight, and the
 // farewell text's links from the keyboard.
-#include "components.h"
-#include "opener.h"
-#include "sites.h"
-#include "testmain.h"
+#include "tests/support/opener.h"
+#include "tests/support/testmain.h"
+#include "tools/driver/components.h"
+#include "tools/driver/sites.h"
 
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The scene page: the spin-up schedule, entering and leaving the page, the turning of the
 // card in real time, and the frames its view draws.
-#include "testmain.h"
+#include "tests/support/testmain.h"
 
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
@@ -9,11 +9,10 @@
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
 #include "platform/card/cardview.h"
-#include "shell/handoff.h"
 #include "platform/screen/windowsystem.h"
 #include "platform/screen/x11.h"
-
-#include "components.h"
+#include "shell/handoff.h"
+#include "tools/driver/components.h"
 
 #include <QElapsedTimer>
 #include <QPainter>

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The application shell: placement, the error box, the page hand-off and the common frame.
-#include "pages/forms.h"
-#include "shell/handoff.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
+#include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
 #include "platform/failure/failure.h"
-#include "testmain.h"
-
-#include "components.h"
-#include "pagelayout.h"
+#include "shell/handoff.h"
+#include "tests/support/testmain.h"
+#include "tools/driver/components.h"
+#include "tools/driver/pagelayout.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -4,9 +4,9 @@
 // The virtual desktops, by job: the catalogue of desktops (desktopsetup.h), their servers
 // (desktop.cpp), the tools that look at them and drive them (desktoptools.cpp) and the
 // program's process on them (tornivoprocess.h). Including this header brings them all.
-#include "desktopsetup.h"
-#include "pagelayout.h"
-#include "tornivoprocess.h"
+#include "tools/desktop/desktopsetup.h"
+#include "tools/desktop/tornivoprocess.h"
+#include "tools/driver/pagelayout.h"
 
 #include <QImage>
 #include <QProcess>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The tools that look at a virtual desktop and drive it as a user does: xdotool, wmctrl,
 // xwininfo, xprop, import.
-#include "desktop.h"
+#include "tools/desktop/desktop.h"
 
-#include "wait.h"
-#include "xquery.h"
+#include "tools/desktop/xquery.h"
+#include "tools/driver/wait.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "usersteps.h"
+#include "tools/desktop/usersteps.h"
 
-#include "sites.h"
-#include "wait.h"
+#include "tools/driver/sites.h"
+#include "tools/driver/wait.h"
 
 #include <QtGlobal>
 

@@ -8,12 +8,12 @@
 #include "pages/theend/theend.h"
 #include "platform/browser/browser.h"
 #include "platform/card/cardview.h"
-#include "shell/contentpanel.h"
 #include "platform/card/framedriver.h"
 #include "platform/picture/pictureview.h"
 #include "platform/text/richedit.h"
 #include "platform/timer/timer.h"
-#include "wait.h"
+#include "shell/contentpanel.h"
+#include "tools/driver/wait.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pagelayout.h"
+#include "tools/driver/pagelayout.h"
 
 #include "shell/contentpanel.h"
 

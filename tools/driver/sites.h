@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "testserver.h"
+#include "tools/driver/testserver.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -2,16 +2,16 @@
 // A guided tour: runs the real start-up and pages against a small built-in site, takes a
 // picture of every page on the way, and ends. Usage: tornivo_tour [folder]
 #include "app/startup.h"
-#include "components.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
-#include "shell/application.h"
 #include "platform/card/cardview.h"
-#include "testserver.h"
-#include "wait.h"
+#include "shell/application.h"
+#include "tools/driver/components.h"
+#include "tools/driver/testserver.h"
+#include "tools/driver/wait.h"
 
 #include <QDir>
 #include <QScreen>
