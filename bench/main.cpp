@@ -19,7 +19,6 @@
 #include "tools/desktop/desktop.h"
 #include "tools/desktop/usersteps.h"
 #include "tools/driver/components.h"
-#include "tools/driver/sites.h"
 #include "tools/driver/testserver.h"
 #include "tools/driver/wait.h"
 
@@ -507,15 +506,15 @@ WholeRun wholeRun(const VirtualDesktop &desktop, const QUrl &site, bool toTheEnd
     WholeRun result;
     TornivoProcess tornivo(desktop, environment, program);
     const qint64 pid = tornivo.process().processId();
-    const QString main = desktop.waitForWindow(Caption::Main);
+    const QString main = desktop.waitForWindow(pages::caption(Page::Address));
     if (main.isEmpty())
         return result;
     QString preview = usersteps::load(desktop, main, site);
     if (preview.isEmpty())
         return result;
     // The address page again, showing the site.
-    desktop.clickBack(preview, QStringLiteral("preview"));
-    if (!waitFor([&] { return desktop.isWindowVisible(Caption::Main); }, 10000))
+    desktop.clickBack(preview, Page::Preview);
+    if (!waitFor([&] { return desktop.isWindowVisible(pages::caption(Page::Address)); }, 10000))
         return result;
     result.share = movingShare(tornivo, pid);
     if (!toTheEnd)
@@ -527,7 +526,7 @@ WholeRun wholeRun(const VirtualDesktop &desktop, const QUrl &site, bool toTheEnd
     if (farewell.isEmpty())
         return result;
     result.peakKiB = processes::peakMemoryKiB(pid);
-    desktop.clickForward(farewell, QStringLiteral("farewell")); // Exit
+    desktop.clickForward(farewell, Page::Farewell); // Exit
     tornivo.finished(10000);
     return result;
 }
@@ -537,7 +536,7 @@ double spinningShare(const VirtualDesktop &desktop, const QUrl &site)
 {
     TornivoProcess tornivo(desktop);
     const qint64 pid = tornivo.process().processId();
-    const QString main = desktop.waitForWindow(Caption::Main);
+    const QString main = desktop.waitForWindow(pages::caption(Page::Address));
     const QString preview = main.isEmpty() ? QString() : usersteps::load(desktop, main, site);
     if (preview.isEmpty() || usersteps::promote(desktop, preview).isEmpty())
         return -1;
@@ -662,11 +661,11 @@ double firstSiteMs(const VirtualDesktop &desktop, const QString &program, const 
             return -1;
         return double(clock.elapsed());
     }
-    const QString main = desktop.waitForWindow(Caption::Main, 60000);
+    const QString main = desktop.waitForWindow(pages::caption(Page::Address), 60000);
     if (main.isEmpty())
         return -1;
-    desktop.clickForward(main, QStringLiteral("address"));
-    if (!waitFor([&] { return !desktop.isWindowVisible(Caption::Main); }, 60000))
+    desktop.clickForward(main, Page::Address);
+    if (!waitFor([&] { return !desktop.isWindowVisible(pages::caption(Page::Address)); }, 60000))
         return -1;
     return double(clock.elapsed()) - 1000;
 }

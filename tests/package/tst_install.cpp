@@ -6,7 +6,7 @@
 #include "tests/support/testmain.h"
 #include "tools/desktop/desktop.h"
 #include "tools/desktop/scratchhome.h"
-#include "tools/driver/sites.h"
+#include "tools/driver/pages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -227,13 +227,13 @@ void InstallTest::packageInstallsStartsAndRemovesCleanly()
             tornivo.waitForFinished(5000);
         });
 
-        const QString window = desktop.waitForWindow(Caption::Main, 60000);
+        const QString window = desktop.waitForWindow(pages::caption(Page::Address), 60000);
         QVERIFY2(!window.isEmpty(), tornivo.readAll().constData());
         // The icon the window manager and the task bar show.
         const QString icon = desktop.run(QStringLiteral("xprop"), {"-id", window, "_NET_WM_ICON"});
         QVERIFY2(icon.contains(QLatin1String("Icon (32 x 32)")), qPrintable(icon));
 
-        desktop.closeWindow(Caption::Main);
+        desktop.closeWindow(pages::caption(Page::Address));
         QVERIFY(tornivo.waitForFinished(30000));
         QCOMPARE(tornivo.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tornivo.exitCode(), 0);
