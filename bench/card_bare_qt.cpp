@@ -8,9 +8,9 @@
 // "frames seconds" of spinning at 300 degrees a second), so the benchmark can set it beside the
 // card view and the reference and tell which part of a gap lies in Qt and which in the view.
 #include "app/startup.h"
+#include "bench/testpicture.h"
 #include "platform/card/cardrenderer.h"
 #include "platform/card/cardscene.h"
-#include "testpicture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "processes.h"
+#include "bench/processes.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 struct xcb_connection_t;
 
 // What the benchmark reads of whole programs: processor time, memory, and the moment their
-// first window appears. Starting and driving them is tests/support's VirtualDesktop and
+// first window appears. Starting and driving them is tools/desktop's VirtualDesktop and
 // TornivoProcess.
 namespace processes {
 

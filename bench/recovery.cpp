@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "recovery.h"
+#include "bench/recovery.h"
 
-#include "components.h"
-#include "pages/forms.h"
-#include "shell/handoff.h"
+#include "bench/processes.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/forms.h"
 #include "pages/preview/preview.h"
-#include "processes.h"
-#include "sites.h"
-#include "testserver.h"
-#include "wait.h"
+#include "shell/handoff.h"
+#include "tools/driver/components.h"
+#include "tools/driver/sites.h"
+#include "tools/driver/testserver.h"
+#include "tools/driver/wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "row.h"
+#include "bench/row.h"
 
 #include <vector>
 

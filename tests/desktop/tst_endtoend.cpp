@@ -2,15 +2,14 @@
 // A whole run as a user meets it: the real program on a desktop with a window manager,
 // driven from outside by mouse and keyboard, a page served on this machine, and the links
 // opened through a recording stand-in for the system's default handler.
-#include "desktop.h"
-#include "opener.h"
 #include "pages/theend/theend.h"
-#include "sites.h"
-#include "testmain.h"
-#include "testserver.h"
-#include "usersteps.h"
-
-#include "components.h"
+#include "tests/support/opener.h"
+#include "tests/support/testmain.h"
+#include "tools/desktop/desktop.h"
+#include "tools/desktop/usersteps.h"
+#include "tools/driver/components.h"
+#include "tools/driver/sites.h"
+#include "tools/driver/testserver.h"
 
 #include <QDir>
 #include <QTextBlock>
@@ -77,7 +76,7 @@ QPoint EndToEndTest::firstPartnerLink()
 
 QString EndToEndTest::startAndLoad(TornivoProcess &tornivo)
 {
-    const QString main = m_desktop->waitForActiveWindow(Caption::Main);
+    const QString main = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
     if (main.isEmpty()) {
         qWarning("%s", tornivo.process().readAll().constData());
         return {};
@@ -91,7 +90,7 @@ void EndToEndTest::wholeRun()
     QVERIFY(!partnerLink.isNull());
 
     TornivoProcess tornivo(*m_desktop, m_opener.environment());
-    const QString main = m_desktop->waitForActiveWindow(Caption::Main);
+    const QString main = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
     QVERIFY(!main.isEmpty());
     // The frame comes first, the size that fits it a moment later.
     QTRY_COMPARE_WITH_TIMEOUT(m_desktop->outerGeometry(main).size(), QSize(740, 550), 10000);
@@ -117,7 +116,7 @@ void EndToEndTest::wholeRun()
     const QString scene = usersteps::promote(*m_desktop, preview);
     QVERIFY(!scene.isEmpty());
     QCOMPARE(m_desktop->outerGeometry(scene), QRect(moved, QSize(740, 550)));
-    QVERIFY(!m_desktop->isWindowVisible(Caption::Main));
+    QVERIFY(!m_desktop->isWindowVisible(pages::caption(Page::Address)));
 
     const QString farewell = usersteps::finish(*m_desktop, scene);
     QVERIFY(!farewell.isEmpty());
@@ -126,7 +125,7 @@ void EndToEndTest::wholeRun()
     m_desktop->click(farewell, partnerLink);
     QCOMPARE(m_opener.opened(1, 60000), QStringList{TfrmTheEnd::FirstPartner.referral.toString()});
 
-    m_desktop->clickForward(farewell, "farewell"); // Exit
+    m_desktop->clickForward(farewell, Page::Farewell); // Exit
     QVERIFY(tornivo.finished(20000));
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
@@ -136,24 +135,23 @@ void EndToEndTest::wholeRun()
 
 void EndToEndTest::closingAnyPageEndsTheProgram_data()
 {
-    QTest::addColumn<int>("page");
-    QTest::newRow("address") << 0;
-    QTest::newRow("preview") << 1;
-    QTest::newRow("scene") << 2;
-    QTest::newRow("farewell") << 3;
+    QTest::addColumn<Page>("page");
+    for (const pages::Entry &page : pages::all())
+        QTest::newRow(page.role) << page.page;
 }
 
 void EndToEndTest::closingAnyPageEndsTheProgram()
 {
-    QFETCH(int, page);
+    QFETCH(Page, page);
     TornivoProcess tornivo(*m_desktop, m_opener.environment());
-    QString window = m_desktop->waitForActiveWindow(Caption::Main);
+    QString window = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
     QVERIFY(!window.isEmpty());
-    if (page >= 1)
+    // On through the pages, in a user's order, up to the one to close.
+    if (page >= Page::Preview)
         QVERIFY(!(window = startAndLoad(tornivo)).isEmpty());
-    if (page >= 2)
+    if (page >= Page::Scene)
         QVERIFY(!(window = usersteps::promote(*m_desktop, window)).isEmpty());
-    if (page >= 3)
+    if (page >= Page::Farewell)
         QVERIFY(!(window = usersteps::finish(*m_desktop, window)).isEmpty());
 
     m_desktop->run("wmctrl", {"-i", "-c", window});
@@ -184,7 +182,7 @@ QString text(QRect r)
 // the preview shows its picture.
 QRect browserArea(QSize client, qreal scale)
 {
-    return pagelayout::DeviceClient{client, scale}.place("address", "WebBrowser1");
+    return pagelayout::DeviceClient{client, scale}.place(Page::Address, "WebBrowser1");
 }
 
 // Empty when the shot shows the bordered page whole over the browser's area: its red border's
@@ -254,7 +252,7 @@ void EndToEndTest::desktops()
     // The address page is active at start, on every desktop: what the user types goes to it.
     // (Qt replaces its first native window once the browser's surface is set up: the page is
     // the window that stays.)
-    const QString main = m_desktop->waitForActiveWindow(Caption::Main);
+    const QString main = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
     QVERIFY(!main.isEmpty());
 
     // The address page, centred on the whole desktop at 740 x 550 scaled, its outer size;
@@ -295,8 +293,9 @@ void EndToEndTest::desktops()
     // showed its picture, pixel for pixel.
     QString preview, scene;
     const auto loadPromoteAndGoBack = [&] {
-        QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 30000));
-        preview = m_desktop->waitForWindow(Caption::Page);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !m_desktop->isWindowVisible(pages::caption(Page::Address)); }, 30000));
+        preview = m_desktop->waitForWindow(pages::caption(Page::Preview));
         QVERIFY(!preview.isEmpty());
         QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
 
@@ -337,11 +336,11 @@ void EndToEndTest::desktops()
                                 .arg(expectedShare * 100)));
 
         // Back twice, each page where the last one was.
-        m_desktop->clickBack(scene, "scene");
+        m_desktop->clickBack(scene, Page::Scene);
         QVERIFY(QTest::qWaitFor(
             [&] { return m_desktop->isMapped(preview) && !m_desktop->isMapped(scene); }, 20000));
         QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
-        m_desktop->clickBack(preview, "preview");
+        m_desktop->clickBack(preview, Page::Preview);
         QVERIFY(QTest::qWaitFor(
             [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(preview); }, 20000));
         QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
@@ -397,14 +396,15 @@ void EndToEndTest::desktops()
         client = m_desktop->clientGeometry(main);
         QCOMPARE(m_desktop->outerGeometry(main).size(), expectedSize);
         m_desktop->typeAddress(main, m_server.url("/site"));
-        QVERIFY(QTest::qWaitFor([&] { return !m_desktop->isWindowVisible(Caption::Main); }, 30000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !m_desktop->isWindowVisible(pages::caption(Page::Address)); }, 30000));
         QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
         QCOMPARE(usersteps::promote(*m_desktop, preview), scene);
         QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(placed(scene)), 10000);
         const QString farewell = usersteps::finish(*m_desktop, scene);
         QVERIFY(!farewell.isEmpty());
         QTRY_VERIFY2_WITH_TIMEOUT(inPlace(farewell), qPrintable(placed(farewell)), 10000);
-        m_desktop->clickBack(farewell, "farewell");
+        m_desktop->clickBack(farewell, Page::Farewell);
         QVERIFY(QTest::qWaitFor(
             [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(farewell); }, 20000));
         QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
@@ -435,7 +435,7 @@ void EndToEndTest::desktops()
             return;
     }
 
-    QVERIFY(m_desktop->closeWindow(Caption::Main));
+    QVERIFY(m_desktop->closeWindow(pages::caption(Page::Address)));
     QVERIFY2(tornivo.finished(10000),
              qPrintable(QStringLiteral("the address page %1; the windows:\n%2")
                             .arg(main, m_desktop->run("xwininfo", {"-root", "-tree"}))));
@@ -474,7 +474,8 @@ void EndToEndTest::desktopOnWayland()
     };
     // The address page has its address box, white, where the other pages have none.
     const auto isAddressPage = [&] {
-        return isWhite(shown.pixel(pagelayout::place("address", "url", client.size()).center()));
+        return isWhite(
+            shown.pixel(pagelayout::place(Page::Address, "url", client.size()).center()));
     };
     QString mismatch;
     const auto isPreview = [&] {
@@ -520,7 +521,7 @@ void EndToEndTest::desktopOnWayland()
              qPrintable(text(page)));
     const QRect preview = page;
     const QPoint back = page.topLeft() + client.topLeft() +
-                        pagelayout::place("preview", "btnPrev", client.size()).center();
+                        pagelayout::place(Page::Preview, "btnPrev", client.size()).center();
     m_desktop->clickOnScreen(back);
     if (!QTest::qWaitFor([&] { return look() && isAddressPage(); }, 20000)) {
         // What the screen shows then, for the one who finds out why.

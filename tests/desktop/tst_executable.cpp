@@ -4,13 +4,14 @@
 // nothing written and nothing printed unless TORNIVO_DEBUG asks for the engine's messages, a
 // whole run with the keyboard alone, and a site that hangs its renderer, then loads, in real
 // time.
-#include "desktop.h"
-#include "opener.h"
 #include "pages/theend/theend.h"
-#include "sites.h"
-#include "testmain.h"
-#include "testserver.h"
-#include "usersteps.h"
+#include "tests/support/opener.h"
+#include "tests/support/testmain.h"
+#include "tools/desktop/desktop.h"
+#include "tools/desktop/usersteps.h"
+#include "tools/driver/pages.h"
+#include "tools/driver/sites.h"
+#include "tools/driver/testserver.h"
 
 class ExecutableTest : public QObject
 {
@@ -63,7 +64,7 @@ void ExecutableTest::closingTheAddressPageEndsTheProgram()
 {
     QFETCH(bool, loading);
     TornivoProcess tornivo(*m_desktop, debugging("0"));
-    const QString window = m_desktop->waitForActiveWindow(Caption::Main);
+    const QString window = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
     QVERIFY2(!window.isEmpty(), tornivo.process().readAll().constData());
 
     if (loading) {
@@ -71,7 +72,7 @@ void ExecutableTest::closingTheAddressPageEndsTheProgram()
         QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/slow") == 1, 20000);
     }
 
-    m_desktop->closeWindow(Caption::Main);
+    m_desktop->closeWindow(pages::caption(Page::Address));
     QVERIFY(tornivo.finished(20000));
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
@@ -82,7 +83,7 @@ void ExecutableTest::closingTheAddressPageEndsTheProgram()
 void ExecutableTest::wholeLoadWritesNothing()
 {
     TornivoProcess tornivo(*m_desktop);
-    const QString window = m_desktop->waitForActiveWindow(Caption::Main);
+    const QString window = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
     QVERIFY(!window.isEmpty());
     // One second after the load the preview page replaces the address page.
     const QString preview = usersteps::load(*m_desktop, window, m_server.url("/site"), 60000);
@@ -103,7 +104,7 @@ QString ExecutableTest::properties(const QString &window) const
 void ExecutableTest::iconClassAndTitles()
 {
     TornivoProcess tornivo(*m_desktop);
-    const QString window = m_desktop->waitForActiveWindow(Caption::Main);
+    const QString window = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
     QVERIFY(!window.isEmpty());
     const QString shown = properties(window);
     // Both pictures of the program's icon, for the title bar and for the task bar.
@@ -112,11 +113,11 @@ void ExecutableTest::iconClassAndTitles()
     // The class that desktop entries name (StartupWMClass), and the caption exactly as it is:
     // the title is the icon name, never appended to the caption.
     QVERIFY(shown.contains(R"(WM_CLASS(STRING) = "tornivo", "tornivo")"));
-    QVERIFY(
-        shown.contains(QStringLiteral(R"(_NET_WM_NAME(UTF8_STRING) = "%1")").arg(Caption::Main)));
+    QVERIFY(shown.contains(
+        QStringLiteral(R"(_NET_WM_NAME(UTF8_STRING) = "%1")").arg(pages::caption(Page::Address))));
     QVERIFY(shown.contains(
         QStringLiteral(R"(_NET_WM_ICON_NAME(UTF8_STRING) = "tornivo v1.04 - Раскрутка сайта")")));
-    m_desktop->closeWindow(Caption::Main);
+    m_desktop->closeWindow(pages::caption(Page::Address));
     QVERIFY(tornivo.finished(20000));
 }
 
@@ -124,7 +125,7 @@ void ExecutableTest::keyboardOnly()
 {
     OpenerRecorder opener;
     TornivoProcess tornivo(*m_desktop, opener.environment());
-    const QString main = m_desktop->waitForActiveWindow(Caption::Main);
+    const QString main = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
     QVERIFY(!main.isEmpty());
     // The address box has the focus with its text selected: typing replaces it, Enter loads.
     const QString preview = usersteps::load(*m_desktop, main, m_server.url("/site"), 60000);
@@ -145,7 +146,8 @@ void ExecutableTest::keyboardOnly()
     // The scene page replaces the preview: the one window of that caption, another one.
     const auto shownWithCaption = [this] {
         return m_desktop
-            ->run("xdotool", {"search", "--onlyvisible", "--name", "^" + Caption::Page + "$"})
+            ->run("xdotool",
+                  {"search", "--onlyvisible", "--name", "^" + pages::caption(Page::Scene) + "$"})
             .split('\n', Qt::SkipEmptyParts);
     };
     QString scene;
@@ -160,12 +162,12 @@ void ExecutableTest::keyboardOnly()
     // Back has the focus while Finish is disabled. Once Finish is drawn enabled (dark text,
     // due 18 s after the entry), it has the focus, the user having left it where it was:
     // Enter presses it.
-    QVERIFY2(m_desktop->waitForForwardLook(scene, "scene", false, 20000),
+    QVERIFY2(m_desktop->waitForForwardLook(scene, Page::Scene, false, 20000),
              "The scene page was not drawn with Finish disabled within 20 s");
-    QVERIFY2(m_desktop->waitForForwardLook(scene, "scene", true, 90000),
+    QVERIFY2(m_desktop->waitForForwardLook(scene, Page::Scene, true, 90000),
              "Finish was not drawn enabled within 90 s of the scene page's entry");
     key(scene, "Return");
-    const QString farewell = m_desktop->waitForWindow(Caption::Farewell, 20000);
+    const QString farewell = m_desktop->waitForWindow(pages::caption(Page::Farewell), 20000);
     QVERIFY(!farewell.isEmpty());
     QVERIFY(properties(farewell).contains("Icon (16 x 16):"));
 
@@ -192,8 +194,8 @@ void ExecutableTest::keyboardOnly()
 void ExecutableTest::debugVariableBringsBackTheEngineMessages()
 {
     TornivoProcess tornivo(*m_desktop, debugging("1"));
-    QVERIFY(!m_desktop->waitForActiveWindow(Caption::Main).isEmpty());
-    m_desktop->closeWindow(Caption::Main);
+    QVERIFY(!m_desktop->waitForActiveWindow(pages::caption(Page::Address)).isEmpty());
+    m_desktop->closeWindow(pages::caption(Page::Address));
     QVERIFY(tornivo.finished(20000));
     QCOMPARE(tornivo.process().exitCode(), 0);
     // Qt WebEngine's report of its set-up, which it prints as the engine starts.
@@ -203,7 +205,7 @@ void ExecutableTest::debugVariableBringsBackTheEngineMessages()
 void ExecutableTest::hungSiteLoadsAfterContinueComesBack()
 {
     TornivoProcess tornivo(*m_desktop);
-    const QString window = m_desktop->waitForActiveWindow(Caption::Main);
+    const QString window = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
     QVERIFY(!window.isEmpty());
     m_desktop->typeAddress(window, m_server.url("/hangs"));
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/hangs") == 1, 20000);
@@ -211,9 +213,9 @@ void ExecutableTest::hungSiteLoadsAfterContinueComesBack()
     // Continue comes back after ten seconds (the renderer is ended by then too); the user
     // tries once more at once, in vain, and then types a page of the same site, which takes
     // the focus from Continue to the box.
-    QVERIFY2(m_desktop->waitForForwardLook(window, "address", true, 30000),
+    QVERIFY2(m_desktop->waitForForwardLook(window, Page::Address, true, 30000),
              "Continue did not come back within 30 s of pressing it (due after 10 s)");
-    m_desktop->clickForward(window, "address");
+    m_desktop->clickForward(window, Page::Address);
     const QString preview = usersteps::load(*m_desktop, window, m_server.url("/site"), 60000);
     QVERIFY(!preview.isEmpty());
     const QImage shot = m_desktop->screenshot(preview);

@@ -2,7 +2,7 @@
 // The tests' own harness: a desktop test program that dies mid-run, however it dies, leaves
 // none of its processes behind (its displays, window manager, the program and the browser
 // engine's processes), so that nothing outlives it and holds the test runner's output.
-#include "desktop.h"
+#include "tools/desktop/desktop.h"
 
 #include <QDir>
 #include <QFile>

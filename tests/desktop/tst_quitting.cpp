@@ -4,10 +4,11 @@
 // script dialog coming or a load goes on, during the capture second, and with the preview or
 // the spinning card in front while the site behind reloads itself. Each time it ends with
 // status 0, reports no crash, leaves no browser process running and writes nothing.
-#include "desktop.h"
-#include "sites.h"
-#include "testmain.h"
-#include "testserver.h"
+#include "tests/support/testmain.h"
+#include "tools/desktop/desktop.h"
+#include "tools/driver/pages.h"
+#include "tools/driver/sites.h"
+#include "tools/driver/testserver.h"
 
 #include <csignal>
 
@@ -22,8 +23,9 @@ private slots:
 private:
     // Types the address into the address page and presses Enter; true once it is requested.
     bool load(const QString &window, const QString &path);
-    // Waits until a window with the preview's and scene's caption other than `other` shows.
-    QString waitForPageWindow(const QString &other) const;
+    // Waits until a window with the caption of `page` (the preview's and the scene's are
+    // alike) other than `other` shows.
+    QString waitForPageWindow(Page page, const QString &other) const;
 
     std::unique_ptr<VirtualDesktop> m_desktop;
     TestServer m_server;
@@ -101,19 +103,19 @@ void QuittingTest::closingEndsTheProgramCleanly()
         QTRY_VERIFY_WITH_TIMEOUT(
             (output += tornivo.process().readAll()).contains("phase application object"), 30000);
     } else {
-        const QString main = m_desktop->waitForActiveWindow(Caption::Main);
+        const QString main = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
         QVERIFY2(!main.isEmpty(), tornivo.process().readAll().constData());
         QVERIFY(load(main, path));
         window = main;
         if (!moment.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(moment) > 0, 30000);
         if (pageWindow >= 1) {
-            window = waitForPageWindow(QString());
+            window = waitForPageWindow(Page::Preview, QString());
             QVERIFY(!window.isEmpty());
         }
         if (pageWindow == 2) {
-            m_desktop->clickForward(window, "preview"); // Promote
-            window = waitForPageWindow(window);
+            m_desktop->clickForward(window, Page::Preview); // Promote
+            window = waitForPageWindow(Page::Scene, window);
             QVERIFY(!window.isEmpty());
         }
         QVERIFY(!tornivo.browserProcesses().isEmpty());
@@ -141,10 +143,10 @@ bool QuittingTest::load(const QString &window, const QString &path)
     return QTest::qWaitFor([&] { return m_server.requests(path) > before; }, 20000);
 }
 
-QString QuittingTest::waitForPageWindow(const QString &other) const
+QString QuittingTest::waitForPageWindow(Page page, const QString &other) const
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString window = m_desktop->waitForWindow(Caption::Page, 30000);
+        const QString window = m_desktop->waitForWindow(pages::caption(page), 30000);
         if (!window.isEmpty() && window != other)
             return window;
         QTest::qWait(200);

@@ -3,10 +3,11 @@
 // and the address to start from), a display that cannot be opened, its desktop entry opening
 // a link with it, and a session without a bus or a runtime folder, where a run still leaves no
 // process and no file, also when the session ends it with a signal or a run before was killed.
-#include "desktop.h"
-#include "sites.h"
-#include "testmain.h"
-#include "testserver.h"
+#include "tests/support/testmain.h"
+#include "tools/desktop/desktop.h"
+#include "tools/driver/pages.h"
+#include "tools/driver/sites.h"
+#include "tools/driver/testserver.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -193,7 +194,7 @@ void SessionTest::addressArgument()
     if (!passesTheRule)
         address.remove(0, QStringLiteral("http://").size());
     TornivoProcess tornivo(*m_desktop, QProcessEnvironment(), QString(), {address});
-    const QString window = m_desktop->waitForWindow(Caption::Main, 60000);
+    const QString window = m_desktop->waitForWindow(pages::caption(Page::Address), 60000);
     QVERIFY2(!window.isEmpty(), tornivo.process().readAll().constData());
 
     // Nothing loads by itself; Enter presses Continue when the rule lets it.
@@ -210,7 +211,7 @@ void SessionTest::addressArgument()
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(path), 1, 30000);
 
-    m_desktop->closeWindow(Caption::Main);
+    m_desktop->closeWindow(pages::caption(Page::Address));
     QVERIFY(tornivo.finished(20000));
     QCOMPARE(tornivo.process().exitCode(), 0);
     QCOMPARE(QString::fromUtf8(tornivo.process().readAll()), QString());
@@ -236,7 +237,7 @@ void SessionTest::desktopEntryOpensALink()
     QVERIFY(launcher.finished(20000));
     QCOMPARE(launcher.process().exitCode(), 0);
 
-    const QString window = m_desktop->waitForWindow(Caption::Main, 60000);
+    const QString window = m_desktop->waitForWindow(pages::caption(Page::Address), 60000);
     QVERIFY(!window.isEmpty());
     // The launcher has gone; the program is found by its window.
     const QString pid =
@@ -246,7 +247,7 @@ void SessionTest::desktopEntryOpensALink()
     QCOMPARE(m_server.requests("/linked"), 0);
     type(window, {"key", "Return"});
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests("/linked"), 1, 30000);
-    m_desktop->closeWindow(Caption::Main);
+    m_desktop->closeWindow(pages::caption(Page::Address));
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists("/proc/" + pid), 20000);
 }
 
@@ -296,22 +297,22 @@ void SessionTest::noBusAndNoRuntimeFolderLeaveNothing()
     if (killedBefore) {
         // Killed once its window shows: nothing of the run can clean up after it.
         tornivo.start(QStringLiteral(TORNIVO_EXECUTABLE));
-        QVERIFY(!m_desktop->waitForWindow(Caption::Main, 60000).isEmpty());
+        QVERIFY(!m_desktop->waitForWindow(pages::caption(Page::Address), 60000).isEmpty());
         tornivo.kill();
         QVERIFY(tornivo.waitForFinished(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(Caption::Main), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(pages::caption(Page::Address)), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(processesWithHome(folders.path("home")), QList<qint64>(), 10000);
         tornivo.readAll();
     }
     tornivo.start(QStringLiteral(TORNIVO_EXECUTABLE), {m_server.url(path).toString()});
 
     // A whole load, so that the browser engine's processes have run too.
-    const QString window = m_desktop->waitForWindow(Caption::Main, 60000);
+    const QString window = m_desktop->waitForWindow(pages::caption(Page::Address), 60000);
     QVERIFY2(!window.isEmpty(), tornivo.readAll().constData());
     type(window, {"key", "Return"});
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(path), 1, 30000);
     if (signal == 0)
-        QVERIFY(m_desktop->closeWindow(Caption::Main));
+        QVERIFY(m_desktop->closeWindow(pages::caption(Page::Address)));
     else
         QCOMPARE(::kill(pid_t(tornivo.processId()), signal), 0);
     // Ended as a close ends it, whatever asked.

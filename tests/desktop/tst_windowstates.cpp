@@ -7,10 +7,11 @@
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
+#include "platform/screen/x11.h"
 #include "shell/application.h"
 #include "shell/handoff.h"
-#include "platform/screen/x11.h"
-#include "testmain.h"
+#include "tests/support/testmain.h"
+#include "tools/driver/pages.h"
 
 #include <QProcess>
 
@@ -100,21 +101,20 @@ void WindowStatesTest::bringUp(PageWindow *page)
 
 void WindowStatesTest::pageKeepsSizeAndPlace_data()
 {
-    QTest::addColumn<int>("page");
+    QTest::addColumn<Page>("page");
     QTest::addColumn<QString>("request");
-    const char *pages[] = {"address", "preview", "scene", "farewell"};
-    for (int page = 0; page < 4; ++page)
+    for (const pages::Entry &page : pages::all())
         for (const char *request :
              {"maximize", "maximize vertically", "full screen", "shade", "iconify"})
-            QTest::addRow("%s, %s", pages[page], request) << page << QString::fromLatin1(request);
+            QTest::addRow("%s, %s", page.role, request)
+                << page.page << QString::fromLatin1(request);
 }
 
 void WindowStatesTest::pageKeepsSizeAndPlace()
 {
-    QFETCH(int, page);
+    QFETCH(Page, page);
     QFETCH(QString, request);
-    PageWindow *const pages[] = {frmMain, frmPreview, frm3D, frmTheEnd};
-    PageWindow *target = pages[page];
+    PageWindow *target = pages::entry(page).window();
     bringUp(target);
     if (QTest::currentTestFailed())
         return;
@@ -160,7 +160,7 @@ void WindowStatesTest::pageKeepsSizeAndPlace()
     QTRY_VERIFY2_WITH_TIMEOUT(kept(), qPrintable(stands()), 10000);
 
     // The next page opens where this one stands.
-    bringUp(pages[(page + 1) % 4]);
+    bringUp(pages::all()[(size_t(page) + 1) % pages::all().size()].window());
 }
 
 TORNIVO_TEST_MAIN(WindowStatesTest)

@@ -3,10 +3,10 @@
 // desktop entry, its AppStream data and its manual page where the desktop finds them; the
 // desktop entry, the AppStream data and the Debian package pass the distribution's checks; and
 // the package installs into this system, starts with its icon, and goes away whole.
-#include "desktop.h"
-#include "sites.h"
-#include "scratchhome.h"
-#include "testmain.h"
+#include "tests/support/testmain.h"
+#include "tools/desktop/desktop.h"
+#include "tools/desktop/scratchhome.h"
+#include "tools/driver/pages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -145,8 +145,8 @@ void InstallTest::filesPassTheirChecks_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("desktop entry") << QStringLiteral("desktop-file-validate")
-                                   << QStringList{BinaryDir + "/tornivo.desktop"};
+    QTest::newRow("desktop entry")
+        << QStringLiteral("desktop-file-validate") << QStringList{BinaryDir + "/tornivo.desktop"};
     QTest::newRow("AppStream data")
         << QStringLiteral("appstreamcli")
         << QStringList{"validate", "--no-net", "--strict",
@@ -227,13 +227,13 @@ void InstallTest::packageInstallsStartsAndRemovesCleanly()
             tornivo.waitForFinished(5000);
         });
 
-        const QString window = desktop.waitForWindow(Caption::Main, 60000);
+        const QString window = desktop.waitForWindow(pages::caption(Page::Address), 60000);
         QVERIFY2(!window.isEmpty(), tornivo.readAll().constData());
         // The icon the window manager and the task bar show.
         const QString icon = desktop.run(QStringLiteral("xprop"), {"-id", window, "_NET_WM_ICON"});
         QVERIFY2(icon.contains(QLatin1String("Icon (32 x 32)")), qPrintable(icon));
 
-        desktop.closeWindow(Caption::Main);
+        desktop.closeWindow(pages::caption(Page::Address));
         QVERIFY(tornivo.waitForFinished(30000));
         QCOMPARE(tornivo.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tornivo.exitCode(), 0);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The README's first command as a user runs it: `make run` from the project's root on a
 // desktop starts tornivo, whose address page appears; closing it ends make with status 0.
-#include "desktop.h"
-#include "sites.h"
-#include "testmain.h"
+#include "tests/support/testmain.h"
+#include "tools/desktop/desktop.h"
+#include "tools/driver/pages.h"
 
 #include <QProcess>
 
@@ -60,8 +60,9 @@ void MakeRunTest::startsTheProgramOnADesktop()
                  qPrintable(output()));
         screen.clickOnScreen(page.topRight() + QPoint(-16, 15));
     } else {
-        QVERIFY2(!screen.waitForWindow(Caption::Main, 120000).isEmpty(), qPrintable(output()));
-        QVERIFY(screen.closeWindow(Caption::Main));
+        QVERIFY2(!screen.waitForWindow(pages::caption(Page::Address), 120000).isEmpty(),
+                 qPrintable(output()));
+        QVERIFY(screen.closeWindow(pages::caption(Page::Address)));
     }
     QVERIFY2(make.waitForFinished(20000), qPrintable(output()));
     QCOMPARE(make.exitStatus(), QProcess::NormalExit);

@@ -4,7 +4,7 @@
 // under another time zone and umask, give the same .deb to the byte, with no build folder
 // named in the program; and lintian --pedantic finds nothing in the .deb or the .dsc but the
 // overrides debian/ documents.
-#include "testmain.h"
+#include "tests/support/testmain.h"
 
 #include <QDir>
 #include <QFile>

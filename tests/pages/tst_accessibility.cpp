@@ -6,10 +6,10 @@
 // is focused or showing, and the focus is where the keyboard is. The test runs with an
 // accessibility bus of its own (scripts/with-a11y-bus.sh), so that Qt's accessibility is active as
 // with a screen reader, events included.
-#include "components.h"
-#include "opener.h"
-#include "sites.h"
-#include "testmain.h"
+#include "tests/support/opener.h"
+#include "tests/support/testmain.h"
+#include "tools/driver/components.h"
+#include "tools/driver/sites.h"
 
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
@@ -193,49 +193,38 @@ void AccessibilityTest::cleanupTestCase()
 
 void AccessibilityTest::controls_data()
 {
-    QTest::addColumn<QString>("page");
+    QTest::addColumn<Page>("page");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QAccessible::Role>("role");
 
-    QTest::newRow("address box") << "address"
-                                 << "url"
+    QTest::newRow("address box") << Page::Address << "url"
                                  << "Адрес сайта" << QAccessible::EditableText;
-    QTest::newRow("Continue") << "address"
-                              << "btnNext"
+    QTest::newRow("Continue") << Page::Address << "btnNext"
                               << "Продолжить" << QAccessible::Button;
-    QTest::newRow("picture") << "preview"
-                             << "Image1"
+    QTest::newRow("picture") << Page::Preview << "Image1"
                              << "Снимок сайта" << QAccessible::Graphic;
-    QTest::newRow("Promote") << "preview"
-                             << "btnNext"
+    QTest::newRow("Promote") << Page::Preview << "btnNext"
                              << "Раскрутить" << QAccessible::Button;
-    QTest::newRow("preview's Back") << "preview"
-                                    << "btnPrev"
+    QTest::newRow("preview's Back") << Page::Preview << "btnPrev"
                                     << "Назад" << QAccessible::Button;
-    QTest::newRow("card") << "scene"
-                          << "GLSceneViewer1"
+    QTest::newRow("card") << Page::Scene << "GLSceneViewer1"
                           << "Вращающаяся карточка с сайтом" << QAccessible::Animation;
-    QTest::newRow("Finish") << "scene"
-                            << "btnNext"
+    QTest::newRow("Finish") << Page::Scene << "btnNext"
                             << "Завершить" << QAccessible::Button;
-    QTest::newRow("scene's Back") << "scene"
-                                  << "btnPrev"
+    QTest::newRow("scene's Back") << Page::Scene << "btnPrev"
                                   << "Назад" << QAccessible::Button;
-    QTest::newRow("farewell text") << "farewell"
-                                   << "JvRichEdit1"
+    QTest::newRow("farewell text") << Page::Farewell << "JvRichEdit1"
                                    << "Благодарность и ссылки" << QAccessible::EditableText;
-    QTest::newRow("Exit") << "farewell"
-                          << "btnNext"
+    QTest::newRow("Exit") << Page::Farewell << "btnNext"
                           << "Выход" << QAccessible::Button;
-    QTest::newRow("farewell's Back") << "farewell"
-                                     << "btnPrev"
+    QTest::newRow("farewell's Back") << Page::Farewell << "btnPrev"
                                      << "Назад" << QAccessible::Button;
 }
 
 void AccessibilityTest::controls()
 {
-    QFETCH(QString, page);
+    QFETCH(Page, page);
     QFETCH(QString, control);
     QFETCH(QString, name);
     QFETCH(QAccessible::Role, role);
@@ -262,22 +251,15 @@ void AccessibilityTest::addressBoxIsLabelled()
 
 void AccessibilityTest::pageWindows_data()
 {
-    QTest::addColumn<QString>("page");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("address") << "address"
-                             << "Раскрутка сайта tornivo v1.04";
-    QTest::newRow("preview") << "preview"
-                             << "Раскрутка сайта";
-    QTest::newRow("scene") << "scene"
-                           << "Раскрутка сайта";
-    QTest::newRow("farewell") << "farewell"
-                              << "Раскрутка завершена успешно";
+    QTest::addColumn<Page>("page");
+    for (const pages::Entry &page : pages::all())
+        QTest::newRow(page.role) << page.page;
 }
 
 void AccessibilityTest::pageWindows()
 {
-    QFETCH(QString, page);
-    QFETCH(QString, caption);
+    QFETCH(Page, page);
+    const QString caption = pages::caption(page);
     QCOMPARE(ui::page(page)->windowTitle(), caption);
     QAccessibleInterface *iface = accessible(ui::page(page));
     QCOMPARE(iface->role(), QAccessible::Window);
@@ -495,46 +477,30 @@ void AccessibilityTest::speedMessageIsAnnouncedOncePerChange()
 
 void AccessibilityTest::hiddenPagesAreNeitherFocusedNorShowing_data()
 {
-    QTest::addColumn<QString>("from");
+    QTest::addColumn<Page>("from");
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("to");
+    QTest::addColumn<Page>("to");
     // Round the pages as a user goes, each row from the page the one before it showed.
-    QTest::newRow("farewell, Back") << "farewell"
-                                    << "btnPrev"
-                                    << "address";
-    QTest::newRow("address, Continue") << "address"
-                                       << "btnNext"
-                                       << "preview";
-    QTest::newRow("preview, Back") << "preview"
-                                   << "btnPrev"
-                                   << "address";
-    QTest::newRow("address, Continue again") << "address"
-                                             << "btnNext"
-                                             << "preview";
-    QTest::newRow("preview, Promote") << "preview"
-                                      << "btnNext"
-                                      << "scene";
-    QTest::newRow("scene, Back") << "scene"
-                                 << "btnPrev"
-                                 << "preview";
-    QTest::newRow("preview, Promote again") << "preview"
-                                            << "btnNext"
-                                            << "scene";
-    QTest::newRow("scene, Finish") << "scene"
-                                   << "btnNext"
-                                   << "farewell";
+    QTest::newRow("farewell, Back") << Page::Farewell << "btnPrev" << Page::Address;
+    QTest::newRow("address, Continue") << Page::Address << "btnNext" << Page::Preview;
+    QTest::newRow("preview, Back") << Page::Preview << "btnPrev" << Page::Address;
+    QTest::newRow("address, Continue again") << Page::Address << "btnNext" << Page::Preview;
+    QTest::newRow("preview, Promote") << Page::Preview << "btnNext" << Page::Scene;
+    QTest::newRow("scene, Back") << Page::Scene << "btnPrev" << Page::Preview;
+    QTest::newRow("preview, Promote again") << Page::Preview << "btnNext" << Page::Scene;
+    QTest::newRow("scene, Finish") << Page::Scene << "btnNext" << Page::Farewell;
 }
 
 void AccessibilityTest::hiddenPagesAreNeitherFocusedNorShowing()
 {
-    QFETCH(QString, from);
+    QFETCH(Page, from);
     QFETCH(QString, button);
-    QFETCH(QString, to);
+    QFETCH(Page, to);
     QVERIFY(ui::page(from)->isVisible());
     auto *pressed = ui::page(from)->findChild<QPushButton *>(button);
-    if (from == "address")
+    if (from == Page::Address)
         ui::typeAddress(m_server.url("/field"));
-    while (from == "scene" && !pressed->isEnabled())
+    while (from == Page::Scene && !pressed->isEnabled())
         frm3D->Timer1Timer(); // Finish comes with the spin-up; the ticks come from the test
     QVERIFY(ui::press(pressed));
     QTRY_VERIFY_WITH_TIMEOUT(ui::page(to)->isVisible() && !ui::page(from)->isVisible(), 30000);
@@ -548,16 +514,16 @@ void AccessibilityTest::hiddenPagesAreNeitherFocusedNorShowing()
     for (int i = 0; i < application->childCount(); ++i)
         QVERIFY(qobject_cast<PageWindow *>(application->child(i)->object()));
     // Nothing of a hidden page is focused or showing, its site included.
-    for (const QString hidden : {"address", "preview", "scene", "farewell"}) {
-        if (hidden == to)
+    for (const pages::Entry &hidden : pages::all()) {
+        if (hidden.page == to)
             continue;
-        for (QAccessibleInterface *object : objectsUnder(accessible(ui::page(hidden)))) {
+        for (QAccessibleInterface *object : objectsUnder(accessible(hidden.window()))) {
             QVERIFY2(!object->state().focused && object->state().invisible,
-                     described(object) + " of the hidden page " + hidden.toUtf8());
+                     described(object) + " of the hidden page " + hidden.role);
         }
     }
     // A shown site is showing, and the focus is where the keyboard is.
-    if (to == "address") {
+    if (to == Page::Address) {
         QAccessibleInterface *site = accessible(ui::WebBrowser1(frmMain))->child(0);
         QVERIFY(site && !site->state().invisible);
     }
@@ -567,7 +533,8 @@ void AccessibilityTest::hiddenPagesAreNeitherFocusedNorShowing()
 void AccessibilityTest::siteFocusIsToldOnlyWithTheKeyboard()
 {
     Browser *browser = ui::WebBrowser1(frmMain);
-    for (PageWindow *page : {ui::page("preview"), ui::page("scene"), ui::page("farewell")})
+    for (PageWindow *page :
+         {ui::page(Page::Preview), ui::page(Page::Scene), ui::page(Page::Farewell)})
         page->hide();
     showActive(frmMain);
     QCOMPARE(QApplication::focusWidget(), ui::url(frmMain));

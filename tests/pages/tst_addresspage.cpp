@@ -4,11 +4,10 @@
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
-#include "sites.h"
-#include "testmain.h"
-#include "testserver.h"
-
-#include "components.h"
+#include "tests/support/testmain.h"
+#include "tools/driver/components.h"
+#include "tools/driver/sites.h"
+#include "tools/driver/testserver.h"
 
 #include <QSignalSpy>
 

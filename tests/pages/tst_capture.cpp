@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The capture: one second after the document is complete, the screen under the browser is
 // copied into the preview page's picture and the preview page takes the address page's place.
-#include "desktop.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
-#include "shell/handoff.h"
 #include "platform/screen/windowsystem.h"
 #include "platform/screen/x11.h"
-#include "sites.h"
-#include "testmain.h"
-#include "testserver.h"
-#include "xquery.h"
-
-#include "components.h"
+#include "shell/handoff.h"
+#include "tests/support/testmain.h"
+#include "tools/desktop/desktop.h"
+#include "tools/desktop/xquery.h"
+#include "tools/driver/components.h"
+#include "tools/driver/sites.h"
+#include "tools/driver/testserver.h"
 
 #include <QScreen>
 #include <QSignalSpy>

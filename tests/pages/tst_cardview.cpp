@@ -2,14 +2,14 @@
 // The card's filtering follows the renderer: anisotropy where a hardware renderer offers it,
 // none on a software renderer, where it would stall nearly edge-on frames. The card's window
 // fits its view on whichever monitor the page is on.
-#include "support/testmain.h"
+#include "tests/support/testmain.h"
 
 #include "platform/card/cardrenderer.h"
 #include "platform/card/cardview.h"
-#include "shell/handoff.h"
 #include "platform/screen/windowsystem.h"
 #include "platform/screen/x11.h"
-#include "support/xquery.h"
+#include "shell/handoff.h"
+#include "tools/desktop/xquery.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The farewell page: its text, the links in it, where a click on them leads, Back and Exit.
-#include "support/testmain.h"
+#include "tests/support/testmain.h"
 
-#include "pages/forms.h"
-#include "shell/handoff.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
+#include "pages/forms.h"
 #include "pages/theend/theend.h"
 #include "platform/text/richedit.h"
-#include "components.h"
-#include "opener.h"
 #include "platform/text/shellopen.h"
+#include "shell/handoff.h"
+#include "tests/support/opener.h"
+#include "tools/driver/components.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

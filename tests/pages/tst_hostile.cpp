@@ -7,12 +7,11 @@
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
-#include "scratchhome.h"
-#include "sites.h"
-#include "testmain.h"
-#include "testserver.h"
-
-#include "components.h"
+#include "tests/support/testmain.h"
+#include "tools/desktop/scratchhome.h"
+#include "tools/driver/components.h"
+#include "tools/driver/sites.h"
+#include "tools/driver/testserver.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

@@ -2,10 +2,11 @@
 // The pages with the keyboard alone: the first focus of each page, Tab and Shift+Tab along
 // the focus order, Enter on a focused button, the focus never lost or out of sight, and the
 // farewell text's links from the keyboard.
-#include "components.h"
-#include "opener.h"
-#include "sites.h"
-#include "testmain.h"
+#include "tests/support/opener.h"
+#include "tests/support/pagerow.h"
+#include "tests/support/testmain.h"
+#include "tools/driver/components.h"
+#include "tools/driver/sites.h"
 
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
@@ -65,7 +66,7 @@ private slots:
 
 private:
     static void showActive(PageWindow *page);
-    static QWidget *control(const QString &page, const QString &name);
+    static QWidget *control(Page page, const QString &name);
     RichEdit *view() const { return frmTheEnd->findChild<RichEdit *>("JvRichEdit1"); }
     void placeCaret(int line, QStringView text, qsizetype offset);
 
@@ -104,9 +105,9 @@ void KeyboardTest::showActive(PageWindow *page)
     page->activateWindow();
 }
 
-QWidget *KeyboardTest::control(const QString &pageName, const QString &name)
+QWidget *KeyboardTest::control(Page page, const QString &name)
 {
-    return ui::page(pageName)->findChild<QWidget *>(name);
+    return ui::page(page)->findChild<QWidget *>(name);
 }
 
 void KeyboardTest::placeCaret(int line, QStringView text, qsizetype offset)
@@ -122,19 +123,19 @@ void KeyboardTest::placeCaret(int line, QStringView text, qsizetype offset)
 
 void KeyboardTest::firstFocus_data()
 {
-    QTest::addColumn<QString>("page");
+    QTest::addColumn<Page>("page");
     QTest::addColumn<bool>("forwardEnabled");
     QTest::addColumn<QString>("focused");
-    QTest::newRow("address: the address box") << "address" << true << "url";
-    QTest::newRow("preview: Promote") << "preview" << true << "btnNext";
+    QTest::newRow("address: the address box") << Page::Address << true << "url";
+    QTest::newRow("preview: Promote") << Page::Preview << true << "btnNext";
     // At the scene entry Finish is still disabled: the next in the order takes the focus.
-    QTest::newRow("scene: Back while Finish is disabled") << "scene" << false << "btnPrev";
-    QTest::newRow("farewell: Exit, not the text") << "farewell" << true << "btnNext";
+    QTest::newRow("scene: Back while Finish is disabled") << Page::Scene << false << "btnPrev";
+    QTest::newRow("farewell: Exit, not the text") << Page::Farewell << true << "btnNext";
 }
 
 void KeyboardTest::firstFocus()
 {
-    QFETCH(QString, page);
+    QFETCH(Page, page);
     QFETCH(bool, forwardEnabled);
     QFETCH(QString, focused);
     control(page, "btnNext")->setEnabled(forwardEnabled);
@@ -142,7 +143,7 @@ void KeyboardTest::firstFocus()
     QWidget *focus = ui::page(page)->focusWidget();
     QVERIFY(focus);
     QCOMPARE(focus->objectName(), focused);
-    if (page == "address") {
+    if (page == Page::Address) {
         auto *url = qobject_cast<QLineEdit *>(focus);
         QCOMPARE(url->selectedText(), url->text());
     }
@@ -151,18 +152,18 @@ void KeyboardTest::firstFocus()
 
 void KeyboardTest::tabOrder_data()
 {
-    QTest::addColumn<QString>("page");
+    QTest::addColumn<Page>("page");
     QTest::addColumn<QStringList>("order"); // the focus order, which Tab goes round
-    QTest::newRow("address") << "address" << QStringList{"url", "btnNext", "WebBrowser1"};
-    QTest::newRow("preview") << "preview" << QStringList{"btnNext", "btnPrev"};
-    QTest::newRow("scene") << "scene" << QStringList{"btnNext", "btnPrev"};
+    pageRow(Page::Address) << QStringList{"url", "btnNext", "WebBrowser1"};
+    pageRow(Page::Preview) << QStringList{"btnNext", "btnPrev"};
+    pageRow(Page::Scene) << QStringList{"btnNext", "btnPrev"};
     QTest::newRow("farewell, out of the text too")
-        << "farewell" << QStringList{"btnNext", "btnPrev", "JvRichEdit1"};
+        << Page::Farewell << QStringList{"btnNext", "btnPrev", "JvRichEdit1"};
 }
 
 void KeyboardTest::tabOrder()
 {
-    QFETCH(QString, page);
+    QFETCH(Page, page);
     QFETCH(QStringList, order);
     showActive(ui::page(page));
     const auto focusedIs = [&](const QString &name) {
@@ -189,42 +190,37 @@ void KeyboardTest::tabOrder()
 
 void KeyboardTest::enterPressesFocusedButton_data()
 {
-    QTest::addColumn<QString>("page");
+    QTest::addColumn<Page>("page");
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("pressed");
     const Qt::KeyboardModifiers none;
     // Each press runs the button's handler: Promote starts the spin-up that Finish stops.
-    QTest::newRow("preview: Back") << "preview"
-                                   << "btnPrev" << int(Qt::Key_Return) << none << true;
-    QTest::newRow("preview: Promote") << "preview"
-                                      << "btnNext" << int(Qt::Key_Return) << none << true;
-    QTest::newRow("scene: Back") << "scene"
-                                 << "btnPrev" << int(Qt::Key_Return) << none << true;
-    QTest::newRow("scene: Finish") << "scene"
-                                   << "btnNext" << int(Qt::Key_Return) << none << true;
-    QTest::newRow("farewell: Back") << "farewell"
-                                    << "btnPrev" << int(Qt::Key_Return) << none << true;
-    QTest::newRow("farewell: Exit") << "farewell"
-                                    << "btnNext" << int(Qt::Key_Return) << none << true;
-    QTest::newRow("keypad Enter") << "farewell"
-                                  << "btnPrev" << int(Qt::Key_Enter)
+    QTest::newRow("preview: Back")
+        << Page::Preview << "btnPrev" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("preview: Promote")
+        << Page::Preview << "btnNext" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("scene: Back") << Page::Scene << "btnPrev" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("scene: Finish")
+        << Page::Scene << "btnNext" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("farewell: Back")
+        << Page::Farewell << "btnPrev" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("farewell: Exit")
+        << Page::Farewell << "btnNext" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("keypad Enter") << Page::Farewell << "btnPrev" << int(Qt::Key_Enter)
                                   << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
-    QTest::newRow("Shift+Enter") << "farewell"
-                                 << "btnPrev" << int(Qt::Key_Return)
+    QTest::newRow("Shift+Enter") << Page::Farewell << "btnPrev" << int(Qt::Key_Return)
                                  << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
-    QTest::newRow("Ctrl+Enter") << "preview"
-                                << "btnPrev" << int(Qt::Key_Return)
+    QTest::newRow("Ctrl+Enter") << Page::Preview << "btnPrev" << int(Qt::Key_Return)
                                 << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
-    QTest::newRow("Alt+Enter") << "scene"
-                               << "btnPrev" << int(Qt::Key_Return)
+    QTest::newRow("Alt+Enter") << Page::Scene << "btnPrev" << int(Qt::Key_Return)
                                << Qt::KeyboardModifiers(Qt::AltModifier) << false;
 }
 
 void KeyboardTest::enterPressesFocusedButton()
 {
-    QFETCH(QString, page);
+    QFETCH(Page, page);
     QFETCH(QString, button);
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -296,26 +292,22 @@ void KeyboardTest::enterInTheSiteIsTheSites()
 
 void KeyboardTest::everyShowingStartsAtFirstFocus_data()
 {
-    QTest::addColumn<QString>("page");
+    QTest::addColumn<Page>("page");
     QTest::addColumn<QString>("movedTo"); // where the user left the focus
     QTest::addColumn<QString>("first");
-    QTest::newRow("address, left on Continue") << "address"
-                                               << "btnNext"
+    QTest::newRow("address, left on Continue") << Page::Address << "btnNext"
                                                << "url";
-    QTest::newRow("address, left in the browser") << "address"
-                                                  << "WebBrowser1"
+    QTest::newRow("address, left in the browser") << Page::Address << "WebBrowser1"
                                                   << "url";
-    QTest::newRow("preview, left on Back") << "preview"
-                                           << "btnPrev"
+    QTest::newRow("preview, left on Back") << Page::Preview << "btnPrev"
                                            << "btnNext";
-    QTest::newRow("farewell, left in the text") << "farewell"
-                                                << "JvRichEdit1"
+    QTest::newRow("farewell, left in the text") << Page::Farewell << "JvRichEdit1"
                                                 << "btnNext";
 }
 
 void KeyboardTest::everyShowingStartsAtFirstFocus()
 {
-    QFETCH(QString, page);
+    QFETCH(Page, page);
     QFETCH(QString, movedTo);
     QFETCH(QString, first);
     showActive(ui::page(page));
@@ -330,22 +322,21 @@ void KeyboardTest::everyShowingStartsAtFirstFocus()
 
 void KeyboardTest::focusFollowsFirstControl_data()
 {
-    QTest::addColumn<QString>("page");
+    QTest::addColumn<Page>("page");
     QTest::addColumn<QString>("movedTo"); // where the user moves the focus first, if anywhere
     QTest::addColumn<QString>("focused"); // once the forward button is enabled
-    QTest::newRow("scene: Finish, enabled by the spin-up") << "scene" << QString() << "btnNext";
-    QTest::newRow("farewell: the focus the user moved stays") << "farewell"
-                                                              << "JvRichEdit1"
+    QTest::newRow("scene: Finish, enabled by the spin-up") << Page::Scene << QString() << "btnNext";
+    QTest::newRow("farewell: the focus the user moved stays") << Page::Farewell << "JvRichEdit1"
                                                               << "JvRichEdit1";
 }
 
 void KeyboardTest::focusFollowsFirstControl()
 {
-    QFETCH(QString, page);
+    QFETCH(Page, page);
     QFETCH(QString, movedTo);
     QFETCH(QString, focused);
     QPushButton *forward = ui::btnNext(ui::page(page));
-    if (page == "scene") {
+    if (page == Page::Scene) {
         frmPreview->show();
         frm3D->sceneEntry(QPixmap(64, 64));
         ui::Timer1(frm3D)->setEnabled(false); // ticks come from the test
@@ -357,7 +348,7 @@ void KeyboardTest::focusFollowsFirstControl()
     QCOMPARE(QApplication::focusWidget(), ui::btnPrev(ui::page(page)));
     if (!movedTo.isEmpty())
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    if (page == "scene") {
+    if (page == Page::Scene) {
         for (int tick = 1; tick < 18; ++tick)
             frm3D->Timer1Timer();
         QVERIFY(!forward->isEnabled()); // at 200
@@ -369,7 +360,7 @@ void KeyboardTest::focusFollowsFirstControl()
     QVERIFY(forward->isEnabled());
     QCOMPARE(QApplication::focusWidget(), control(page, focused));
     // The next ticks leave the focus where it is.
-    if (page == "scene") {
+    if (page == Page::Scene) {
         QTest::keyClick(forward, Qt::Key_Tab);
         frm3D->Timer1Timer();
         QCOMPARE(QApplication::focusWidget(), ui::btnPrev(frm3D));
@@ -378,28 +369,25 @@ void KeyboardTest::focusFollowsFirstControl()
 
 void KeyboardTest::focusIsVisible_data()
 {
-    QTest::addColumn<QString>("page");
+    QTest::addColumn<Page>("page");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("elsewhere"); // a control of the same page to take the focus
     QTest::addColumn<QString>("shownBy");   // what shows the control's focus
     // The default button wears the focus outline either way: Qt draws no more than that.
-    QTest::newRow("Continue, the default button") << "address"
-                                                  << "btnNext"
+    QTest::newRow("Continue, the default button") << Page::Address << "btnNext"
                                                   << "url"
                                                   << "btnNext";
-    QTest::newRow("the browser") << "address"
-                                 << "WebBrowser1"
+    QTest::newRow("the browser") << Page::Address << "WebBrowser1"
                                  << "url"
                                  << "Panel2";
-    QTest::newRow("the farewell text") << "farewell"
-                                       << "JvRichEdit1"
+    QTest::newRow("the farewell text") << Page::Farewell << "JvRichEdit1"
                                        << "btnNext"
                                        << "Panel2";
 }
 
 void KeyboardTest::focusIsVisible()
 {
-    QFETCH(QString, page);
+    QFETCH(Page, page);
     QFETCH(QString, target);
     QFETCH(QString, elsewhere);
     QFETCH(QString, shownBy);

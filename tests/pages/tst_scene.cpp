@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The scene page: the spin-up schedule, entering and leaving the page, the turning of the
 // card in real time, and the frames its view draws.
-#include "support/testmain.h"
+#include "tests/support/testmain.h"
 
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
@@ -12,8 +12,7 @@
 #include "platform/screen/windowsystem.h"
 #include "platform/screen/x11.h"
 #include "shell/handoff.h"
-
-#include "components.h"
+#include "tools/driver/components.h"
 
 #include <QElapsedTimer>
 #include <QPainter>

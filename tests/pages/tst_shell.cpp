@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The application shell: placement, the error box, the page hand-off and the common frame.
-#include "pages/forms.h"
-#include "shell/handoff.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
+#include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
 #include "platform/failure/failure.h"
-#include "testmain.h"
-
-#include "components.h"
-#include "pagelayout.h"
+#include "shell/handoff.h"
+#include "tests/support/pagerow.h"
+#include "tests/support/testmain.h"
+#include "tools/driver/components.h"
+#include "tools/driver/pagelayout.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -184,30 +184,25 @@ void ShellTest::handOffFromHiddenPageUsesItsLastPosition()
     frmTheEnd->hide();
 }
 
-static QList<PageWindow *> pages()
-{
-    return {frmMain, frmPreview, frm3D, frmTheEnd};
-}
-
 void ShellTest::commonFrame_data()
 {
-    QTest::addColumn<int>("page");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("address") << 0 << QStringLiteral("Раскрутка сайта tornivo v1.04");
-    QTest::newRow("preview") << 1 << QStringLiteral("Раскрутка сайта");
-    QTest::newRow("scene") << 2 << QStringLiteral("Раскрутка сайта");
-    QTest::newRow("farewell") << 3 << QStringLiteral("Раскрутка завершена успешно");
+    QTest::addColumn<Page>("page");
+    QTest::addColumn<QString>("control"); // the content control
+    pageRow(Page::Address) << "WebBrowser1";
+    pageRow(Page::Preview) << "Image1";
+    pageRow(Page::Scene) << "GLSceneViewer1";
+    pageRow(Page::Farewell) << "JvRichEdit1";
 }
 
 void ShellTest::commonFrame()
 {
-    QFETCH(int, page);
-    QFETCH(QString, caption);
-    PageWindow *window = pages().at(page);
+    QFETCH(Page, page);
+    QFETCH(QString, control);
+    PageWindow *window = ui::page(page);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
-    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(window->windowTitle(), pages::caption(page));
     QCOMPARE(window->size(), QSize(734, 525));
     QCOMPARE(window->minimumSize(), window->maximumSize());
     const Qt::WindowFlags flags = window->windowFlags();
@@ -226,45 +221,44 @@ void ShellTest::commonFrame()
     QVERIFY(status->currentMessage().isEmpty());
 
     // The content control fills the panel inside its bevels and border.
-    const QStringList controls = {"WebBrowser1", "Image1", "GLSceneViewer1", "JvRichEdit1"};
-    const auto *control = content->findChild<QWidget *>(controls.at(page));
-    QVERIFY(control);
-    QCOMPARE(QRect(control->mapTo(window, QPoint(0, 0)), control->size()), QRect(7, 7, 720, 432));
+    const auto *filling = content->findChild<QWidget *>(control);
+    QVERIFY(filling);
+    QCOMPARE(QRect(filling->mapTo(window, QPoint(0, 0)), filling->size()), QRect(7, 7, 720, 432));
     window->hide();
 }
 
 void ShellTest::buttons_data()
 {
-    QTest::addColumn<int>("page");
+    QTest::addColumn<Page>("page");
     QTest::addColumn<QString>("next");
     QTest::addColumn<QRect>("nextGeometry");
     QTest::addColumn<QRect>("prevGeometry");
     QTest::addColumn<QPoint>("labelPos");
     const QRect back(7, 29, 106, 25);
-    QTest::newRow("address") << 0 << QStringLiteral("Продолжить >>") << QRect(616, 28, 111, 26)
-                             << QRect() << QPoint(7, 6);
-    QTest::newRow("preview") << 1 << QStringLiteral("Раскрутить >>") << QRect(616, 29, 111, 25)
-                             << back << QPoint(48, 6);
-    QTest::newRow("scene") << 2 << QStringLiteral("Завершить >>") << QRect(616, 29, 111, 25) << back
+    pageRow(Page::Address) << QStringLiteral("Продолжить >>") << QRect(616, 28, 111, 26) << QRect()
+                           << QPoint(7, 6);
+    pageRow(Page::Preview) << QStringLiteral("Раскрутить >>") << QRect(616, 29, 111, 25) << back
                            << QPoint(48, 6);
-    QTest::newRow("farewell") << 3 << QStringLiteral("&Выход") << QRect(616, 29, 111, 25) << back
-                              << QPoint();
+    pageRow(Page::Scene) << QStringLiteral("Завершить >>") << QRect(616, 29, 111, 25) << back
+                         << QPoint(48, 6);
+    pageRow(Page::Farewell) << QStringLiteral("&Выход") << QRect(616, 29, 111, 25) << back
+                            << QPoint();
 }
 
 void ShellTest::buttons()
 {
-    QFETCH(int, page);
+    QFETCH(Page, page);
     QFETCH(QString, next);
     QFETCH(QRect, nextGeometry);
     QFETCH(QRect, prevGeometry);
     QFETCH(QPoint, labelPos);
-    PageWindow *window = pages().at(page);
+    PageWindow *window = ui::page(page);
 
     const auto *btnNext = window->findChild<QPushButton *>(QStringLiteral("btnNext"));
     QVERIFY(btnNext);
     QCOMPARE(btnNext->text(), next);
     QCOMPARE(btnNext->geometry(), nextGeometry);
-    QCOMPARE(btnNext->isDefault(), page == 0);
+    QCOMPARE(btnNext->isDefault(), page == Page::Address);
 
     const auto *btnPrev = window->findChild<QPushButton *>(QStringLiteral("btnPrev"));
     QCOMPARE(btnPrev != nullptr, prevGeometry.isValid());
@@ -314,22 +308,21 @@ void ShellTest::scalingKeepsProportions()
 
 void ShellTest::layoutsReadAsThePagesStand_data()
 {
-    QTest::addColumn<QString>("page");
+    QTest::addColumn<Page>("page");
     QTest::addColumn<QStringList>("components");
     // (Label1 aside: the page sizes its labels to their text.)
     const QStringList frame = {"Panel2", "Panel1", "StatusBar", "btnNext"};
-    QTest::newRow("address") << "address" << frame + QStringList{"url", "WebBrowser1"};
-    QTest::newRow("preview") << "preview" << frame + QStringList{"btnPrev", "Image1"};
-    QTest::newRow("scene") << "scene" << frame + QStringList{"btnPrev", "GLSceneViewer1"};
-    QTest::newRow("farewell") << "farewell" << QStringList{"Panel2",  "Panel1",  "StatusBar",
-                                                           "btnNext", "btnPrev", "JvRichEdit1"};
+    pageRow(Page::Address) << frame + QStringList{"url", "WebBrowser1"};
+    pageRow(Page::Preview) << frame + QStringList{"btnPrev", "Image1"};
+    pageRow(Page::Scene) << frame + QStringList{"btnPrev", "GLSceneViewer1"};
+    pageRow(Page::Farewell) << frame + QStringList{"btnPrev", "JvRichEdit1"};
 }
 
 void ShellTest::layoutsReadAsThePagesStand()
 {
     // What drives the program from another process finds every component in the page's
     // layout file just where the shown page has it.
-    QFETCH(QString, page);
+    QFETCH(Page, page);
     QFETCH(QStringList, components);
     PageWindow *window = ui::page(page);
     window->show();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "opener.h"
+#include "tests/support/opener.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A test program run again on the desktop TORNIVO_TEST_DESKTOP names.
-#include "testdesktop.h"
+#include "tests/support/testdesktop.h"
 
-#include "desktop.h"
+#include "tools/desktop/desktop.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "app/startup.h"
-#include "desktop.h"
+#include "tests/support/testdesktop.h"
+#include "tools/desktop/desktop.h"
 
 #include <QTest>
 

@@ -8,12 +8,13 @@
 #include "pages/theend/theend.h"
 #include "platform/browser/browser.h"
 #include "platform/card/cardview.h"
-#include "shell/contentpanel.h"
 #include "platform/card/framedriver.h"
 #include "platform/picture/pictureview.h"
 #include "platform/text/richedit.h"
 #include "platform/timer/timer.h"
-#include "wait.h"
+#include "shell/contentpanel.h"
+#include "tools/driver/pages.h"
+#include "tools/driver/wait.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,16 +36,10 @@ template <class T> T *component(const QObject *page, const char *name)
     return found;
 }
 
-// A page by its role: "address", "preview", "scene" or "farewell".
-inline PageWindow *page(const QString &name)
+// A page by its role, from the table of the pages.
+inline PageWindow *page(Page role)
 {
-    if (name == QLatin1String("address"))
-        return frmMain;
-    if (name == QLatin1String("preview"))
-        return frmPreview;
-    if (name == QLatin1String("scene"))
-        return frm3D;
-    return frmTheEnd;
+    return pages::entry(role).window();
 }
 
 // The common frame.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "pagelayout.h"
+#include "tools/driver/pagelayout.h"
 
 #include "shell/contentpanel.h"
 
 #include <QFile>
-#include <QHash>
+#include <QMap>
 #include <QMargins>
 #include <QXmlStreamReader>
 
@@ -31,17 +31,6 @@ struct Widget
 };
 
 using Layout = std::vector<Widget>;
-
-QString layoutFile(const QString &page)
-{
-    static const QHash<QString, QString> files = {{"address", "SDIMAIN/SDIMAIN.ui"},
-                                                  {"preview", "preview/preview.ui"},
-                                                  {"scene", "form_3d/form_3d.ui"},
-                                                  {"farewell", "theend/theend.ui"}};
-    if (!files.contains(page))
-        qFatal("No page is called %s", qPrintable(page));
-    return QStringLiteral(":/tornivo/pages/") + files.value(page);
-}
 
 int number(QXmlStreamReader &xml)
 {
@@ -127,11 +116,11 @@ void readChildren(QXmlStreamReader &xml, Layout &layout, int parent, bool inLayo
     }
 }
 
-const Layout &layoutOf(const QString &page)
+const Layout &layoutOf(Page page)
 {
-    static QHash<QString, Layout> read;
+    static QMap<Page, Layout> read;
     if (!read.contains(page)) {
-        QFile file(layoutFile(page));
+        QFile file(QStringLiteral(":/tornivo/pages/") + QLatin1String(pages::entry(page).layout));
         if (!file.open(QIODevice::ReadOnly))
             qFatal("The layout %s is not there", qPrintable(file.fileName()));
         QXmlStreamReader xml(&file);
@@ -197,22 +186,22 @@ QRect placeOf(const Layout &layout, int index, QSize client)
 
 namespace pagelayout {
 
-QRect place(const QString &page, const QString &component, QSize client)
+QRect place(Page page, const QString &component, QSize client)
 {
     const Layout &layout = layoutOf(page);
     for (int index = 0; index < int(layout.size()); ++index)
         if (layout[size_t(index)].name == component)
             return placeOf(layout, index, client);
-    qFatal("The %s page has no component %s", qPrintable(page), qPrintable(component));
+    qFatal("The %s page has no component %s", pages::role(page), qPrintable(component));
 }
 
-QRect DeviceClient::place(const QString &page, const QString &component) const
+QRect DeviceClient::place(Page page, const QString &component) const
 {
     const QRect logical = pagelayout::place(page, component, (QSizeF(size) / scale).toSize());
     return QRectF(QPointF(logical.topLeft()) * scale, QSizeF(logical.size()) * scale).toRect();
 }
 
-QPoint DeviceClient::centre(const QString &page, const QString &component) const
+QPoint DeviceClient::centre(Page page, const QString &component) const
 {
     const QRect logical = pagelayout::place(page, component, (QSizeF(size) / scale).toSize());
     return (QPointF(logical.center()) * scale).toPoint();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "tools/driver/pages.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -13,9 +15,9 @@
 // component's place depends on the client area's size.
 namespace pagelayout {
 
-// The rectangle of a component of a page ("address", "preview", "scene" or "farewell") in a
-// client area of `client` size, in the page's logical pixels.
-QRect place(const QString &page, const QString &component, QSize client);
+// The rectangle of a component of a page in a client area of `client` size, in the page's
+// logical pixels.
+QRect place(Page page, const QString &component, QSize client);
 
 // A page's client area as tools on the X display see it: in device pixels, `scale` of them to
 // a logical pixel. The one place where the page's scale is applied.
@@ -25,8 +27,8 @@ struct DeviceClient
     qreal scale = 1;
 
     // A component's rectangle and centre in the client area, in device pixels.
-    QRect place(const QString &page, const QString &component) const;
-    QPoint centre(const QString &page, const QString &component) const;
+    QRect place(Page page, const QString &component) const;
+    QPoint centre(Page page, const QString &component) const;
 };
 
 } // namespace pagelayout

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "testserver.h"
+#include "tools/driver/testserver.h"
 
 #include <QTcpSocket>
 #include <QTimer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "wait.h"
+#include "tools/driver/wait.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

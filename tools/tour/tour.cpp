@@ -2,16 +2,16 @@
 // A guided tour: runs the real start-up and pages against a small built-in site, takes a
 // picture of every page on the way, and ends. Usage: tornivo_tour [folder]
 #include "app/startup.h"
-#include "components.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/forms.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
-#include "shell/application.h"
 #include "platform/card/cardview.h"
-#include "testserver.h"
-#include "wait.h"
+#include "shell/application.h"
+#include "tools/driver/components.h"
+#include "tools/driver/testserver.h"
+#include "tools/driver/wait.h"
 
 #include <QDir>
 #include <QScreen>
@@ -56,12 +56,15 @@ bool isBlank(const QImage &image)
     return true;
 }
 
-// Saves what the screen shows of a page; false, with the reason on the error output, when
-// the screen gave nothing (Wayland lets no program read it) or the file could not be written.
-bool picture(const QString &folder, const QString &name, const QWidget *page)
+// Saves what the screen shows of a page as <number>-<what>.png, what being the page's role
+// unless named; false, with the reason on the error output, when the screen gave nothing
+// (Wayland lets no program read it) or the file could not be written.
+bool picture(const QString &folder, int number, Page page, const char *what = nullptr)
 {
+    const QString name =
+        QStringLiteral("%1-%2").arg(number).arg(QLatin1String(what ? what : pages::role(page)));
     runEventLoop(300); // let the last paint reach the screen
-    const QRect frame = page->frameGeometry();
+    const QRect frame = ui::page(page)->frameGeometry();
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
         0, frame.x(), frame.y(), frame.width(), frame.height());
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
@@ -105,12 +108,12 @@ int tour(const QString &folder)
     if (!ui::press(ui::btnNext(frmMain)) ||
         !waitFor([] { return ui::Timer1(frmMain)->enabled(); }, 30000))
         return 1;
-    if (!picture(folder, QStringLiteral("1-address"), frmMain))
+    if (!picture(folder, 1, Page::Address))
         return 1;
 
     if (!ui::waitForPage(frmPreview, 10000))
         return 1;
-    if (!picture(folder, QStringLiteral("2-preview"), frmPreview))
+    if (!picture(folder, 2, Page::Preview))
         return 1;
 
     if (!ui::press(ui::btnNext(frmPreview)))
@@ -120,17 +123,17 @@ int tour(const QString &folder)
         std::fprintf(stderr, "tornivo tour: the card drew no frame on the screen\n");
         return 1;
     }
-    if (!picture(folder, QStringLiteral("3-card-at-rest"), frm3D))
+    if (!picture(folder, 3, Page::Scene, "card-at-rest"))
         return 1;
 
     for (int tick = 0; tick < 100; ++tick) // a hundred seconds of spin-up
         frm3D->Timer1Timer();
     runEventLoop(1500);
-    if (!picture(folder, QStringLiteral("4-card-spinning"), frm3D))
+    if (!picture(folder, 4, Page::Scene, "card-spinning"))
         return 1;
 
     if (!ui::press(ui::btnNext(frm3D)) || !ui::waitForPage(frmTheEnd, 10000) ||
-        !picture(folder, QStringLiteral("5-farewell"), frmTheEnd))
+        !picture(folder, 5, Page::Farewell))
         return 1;
     ui::press(ui::btnNext(frmTheEnd));
     return 0;

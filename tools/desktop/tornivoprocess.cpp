@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The program's process on a virtual desktop, and the rule every process the tests start
 // follows: it ends with the test.
-#include "tornivoprocess.h"
+#include "tools/desktop/tornivoprocess.h"
 
-#include "desktop.h"
+#include "tools/desktop/desktop.h"
 
 #include <QDir>
 #include <QFile>

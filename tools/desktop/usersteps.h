@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "desktop.h"
+#include "tools/desktop/desktop.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The tests' virtual desktops, by job: the catalogue of desktops (desktopsetup.h), their
-// servers (desktop.cpp), the tools that look at them and drive them (desktoptools.cpp), the
-// program's process on them (tornivoprocess.h) and a test program run again on one
-// (testdesktop.h). Including this header brings them all.
-#include "desktopsetup.h"
-#include "pagelayout.h"
-#include "testdesktop.h"
-#include "tornivoprocess.h"
+// The virtual desktops, by job: the catalogue of desktops (desktopsetup.h), their servers
+// (desktop.cpp), the tools that look at them and drive them (desktoptools.cpp) and the
+// program's process on them (tornivoprocess.h). Including this header brings them all.
+#include "tools/desktop/desktopsetup.h"
+#include "tools/desktop/tornivoprocess.h"
+#include "tools/driver/pagelayout.h"
+#include "tools/driver/pages.h"
 
 #include <QImage>
 #include <QProcess>
@@ -68,18 +67,17 @@ public:
     // The places of a page's components in a window's client area, in device pixels, at the
     // scale of the monitor the window is on.
     pagelayout::DeviceClient deviceClient(const QString &id) const;
-    // A click on a component of a page ("address", "preview", "scene" or "farewell") shown
-    // in a window, at its centre, found in the page's layout.
-    void press(const QString &id, const QString &page, const QString &component) const;
+    // A click on a component of a page shown in a window, at its centre, found in the page's
+    // layout.
+    void press(const QString &id, Page page, const QString &component) const;
     // A click on a page's forward button (Continue, Promote, Finish or Exit).
-    void clickForward(const QString &id, const QString &page) const;
+    void clickForward(const QString &id, Page page) const;
     // A click on a page's Back button.
-    void clickBack(const QString &id, const QString &page) const;
+    void clickBack(const QString &id, Page page) const;
     // Waits until a page's forward button is drawn enabled (dark text) or disabled (greyed),
     // looking twice a second; false when it is not within `timeoutMs`. Until a window newly
     // shown has painted, the screen still shows what lay there: the page it replaced.
-    bool waitForForwardLook(const QString &id, const QString &page, bool enabled,
-                            int timeoutMs) const;
+    bool waitForForwardLook(const QString &id, Page page, bool enabled, int timeoutMs) const;
     // Whether a window is shown (mapped and viewable).
     bool isMapped(const QString &id) const;
     // Types an address into the address page over what its box holds and presses Enter.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "scratchhome.h"
+#include "tools/desktop/scratchhome.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A virtual desktop's servers: the X server, the window manager, the Wayland compositor.
-#include "desktop.h"
+#include "tools/desktop/desktop.h"
 
-#include "wait.h"
+#include "tools/driver/wait.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "usersteps.h"
+#include "tools/desktop/usersteps.h"
 
-#include "sites.h"
-#include "wait.h"
+#include "tools/driver/pages.h"
+#include "tools/driver/wait.h"
 
 #include <QtGlobal>
 
@@ -12,21 +12,22 @@ QString load(const VirtualDesktop &desktop, const QString &main, const QUrl &sit
 {
     desktop.typeAddress(main, site);
     // A test's or the benchmark's own server answers only while the event loop runs.
-    if (!waitFor([&] { return !desktop.isWindowVisible(Caption::Main); }, timeoutMs)) {
+    if (!waitFor([&] { return !desktop.isWindowVisible(pages::caption(Page::Address)); },
+                 timeoutMs)) {
         qWarning("The address page was still shown %d s after the address was typed",
                  timeoutMs / 1000);
         return {};
     }
-    return desktop.waitForWindow(Caption::Page);
+    return desktop.waitForWindow(pages::caption(Page::Preview));
 }
 
 QString promote(const VirtualDesktop &desktop, const QString &preview)
 {
-    desktop.clickForward(preview, QStringLiteral("preview"));
+    desktop.clickForward(preview, Page::Preview);
     QString scene;
     const bool shown = waitFor(
         [&] {
-            scene = desktop.waitForWindow(Caption::Page, 1000);
+            scene = desktop.waitForWindow(pages::caption(Page::Scene), 1000);
             return !scene.isEmpty() && scene != preview;
         },
         60000);
@@ -37,18 +38,17 @@ QString promote(const VirtualDesktop &desktop, const QString &preview)
 
 QString finish(const VirtualDesktop &desktop, const QString &scene)
 {
-    const QString page = QStringLiteral("scene");
-    if (!desktop.waitForForwardLook(scene, page, false, 20000)) {
+    if (!desktop.waitForForwardLook(scene, Page::Scene, false, 20000)) {
         qWarning("The scene page was not drawn with Finish disabled within 20 s");
         return {};
     }
-    if (!desktop.waitForForwardLook(scene, page, true, 60000)) {
+    if (!desktop.waitForForwardLook(scene, Page::Scene, true, 60000)) {
         qWarning("Finish was not drawn enabled within 60 s of the scene page's entry "
                  "(due after 18 s)");
         return {};
     }
-    desktop.clickForward(scene, page);
-    return desktop.waitForWindow(Caption::Farewell, 20000);
+    desktop.clickForward(scene, Page::Scene);
+    return desktop.waitForWindow(pages::caption(Page::Farewell), 20000);
 }
 
 } // namespace usersteps

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The tools that look at a virtual desktop and drive it as a user does: xdotool, wmctrl,
 // xwininfo, xprop, import.
-#include "desktop.h"
+#include "tools/desktop/desktop.h"
 
-#include "wait.h"
-#include "xquery.h"
+#include "tools/desktop/xquery.h"
+#include "tools/driver/wait.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -172,22 +172,22 @@ pagelayout::DeviceClient VirtualDesktop::deviceClient(const QString &id) const
     return {client.size(), m_setup.scale(m_setup.monitorAt(client.center()))};
 }
 
-void VirtualDesktop::press(const QString &id, const QString &page, const QString &component) const
+void VirtualDesktop::press(const QString &id, Page page, const QString &component) const
 {
     click(id, deviceClient(id).centre(page, component));
 }
 
-void VirtualDesktop::clickForward(const QString &id, const QString &page) const
+void VirtualDesktop::clickForward(const QString &id, Page page) const
 {
     press(id, page, QStringLiteral("btnNext"));
 }
 
-void VirtualDesktop::clickBack(const QString &id, const QString &page) const
+void VirtualDesktop::clickBack(const QString &id, Page page) const
 {
     press(id, page, QStringLiteral("btnPrev"));
 }
 
-bool VirtualDesktop::waitForForwardLook(const QString &id, const QString &page, bool enabled,
+bool VirtualDesktop::waitForForwardLook(const QString &id, Page page, bool enabled,
                                         int timeoutMs) const
 {
     const qreal scale = deviceClient(id).scale;
@@ -234,7 +234,7 @@ void VirtualDesktop::typeAddress(const QString &id, const QUrl &address) const
     }
     run(QStringLiteral("xdotool"), {"windowactivate", "--sync", id});
     // The keys go where the focus is: into the address box.
-    press(id, QStringLiteral("address"), QStringLiteral("url"));
+    press(id, Page::Address, QStringLiteral("url"));
     run(QStringLiteral("xdotool"), {"key", "--window", id, "ctrl+a"});
     run(QStringLiteral("xdotool"), {"type", "--window", id, "--delay", "5", address.toString()});
     run(QStringLiteral("xdotool"), {"key", "--window", id, "Return"});

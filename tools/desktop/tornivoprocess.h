@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "scratchhome.h"
+#include "tools/desktop/scratchhome.h"
 
 #include <QList>
 #include <QProcess>
@@ -38,7 +38,7 @@ private:
     QProcess m_process;
 };
 
-// Makes a process about to start end when this test program ends, however it ends (also by
-// an abort or a SIGKILL, which run no destructor): the kernel sends it `signal` then. Every
-// process the tests' support starts is made so.
+// Makes a process about to start end when this program (a test or the benchmark) ends, however
+// it ends (also by an abort or a SIGKILL, which run no destructor): the kernel sends it `signal`
+// then. Every process the virtual desktops and the tests' support start is made so.
 void endWithThisProcess(QProcess &process, int signal = SIGTERM);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The catalogue of desktops the tests run on.
-#include "desktopsetup.h"
+#include "tools/desktop/desktopsetup.h"
 
 #include <QFile>
 #include <QLibraryInfo>

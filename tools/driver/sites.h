@@ -1,20 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "testserver.h"
+#include "tools/driver/testserver.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QString>
 
-// The pages' captions, as the window system shows them.
-namespace Caption {
-inline const QString Main = QStringLiteral("Раскрутка сайта tornivo v1.04");
-inline const QString Page = QStringLiteral("Раскрутка сайта"); // the preview and the scene
-inline const QString Farewell = QStringLiteral("Раскрутка завершена успешно");
-} // namespace Caption
-
-// The sites the tests load from their own server.
+// The sites the tests and the benchmark load from their own server.
 namespace Site {
 
 // The framed pattern most tests load: a blue inside with a red border, 4 pixels wide.
