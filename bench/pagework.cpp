@@ -22,22 +22,36 @@ Row captureTime()
     QScreen *screen = QGuiApplication::primaryScreen();
     QPixmap picture;
     std::vector<double> capture, bare;
-    for (int round = 0; round < 40; ++round) {
+    const auto timed = [](const auto &read) {
         QElapsedTimer clock;
         clock.start();
-        copyScreen(area, picture, nullptr);
-        capture.push_back(clock.nsecsElapsed() / 1e6);
-        clock.restart();
-        const QPixmap pixels =
-            screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-        bare.push_back(clock.nsecsElapsed() / 1e6);
+        read();
+        return clock.nsecsElapsed() / 1e6;
+    };
+    for (int round = 0; round < 40; ++round) {
+        // Each first in turn: the read that follows another finds the server's and the
+        // processor's caches warm.
+        const auto copy = [&] {
+            capture.push_back(timed([&] { copyScreen(area, picture, nullptr); }));
+        };
+        const auto read = [&] {
+            bare.push_back(timed(
+                [&] { screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()); }));
+        };
+        if (round % 2) {
+            read();
+            copy();
+        } else {
+            copy();
+            read();
+        }
     }
     const double ratio = median(capture) / median(bare);
     return {
         QStringLiteral("capture of %1x%2 into the picture").arg(area.width()).arg(area.height()),
         runs(capture, 2, QStringLiteral(" ms")),
         runs(bare, 2, QStringLiteral(" ms (bare grabWindow)")),
-        QStringLiteral("%1 (<= 1.5)").arg(ratio, 0, 'f', 2), ratio <= 1.5};
+        QStringLiteral("%1 (<= 1.0)").arg(ratio, 0, 'f', 2), ratio <= 1.0};
 }
 
 Row addressRuleTime()

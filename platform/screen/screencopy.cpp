@@ -61,8 +61,10 @@ void copyScreen(const QRect &source, QPixmap &picture, QWidget *standIn)
             const int bottom = int(std::ceil((relative.y() + onDesktop.height()) / ratio));
             const QPixmap read = screen->grabWindow(0, left, top, right - left, bottom - top);
             if (!read.isNull()) {
-                const QPoint readOrigin = (QPointF(left, top) * ratio).toPoint();
-                pixels = read.copy(QRect(relative - readOrigin, onDesktop.size()));
+                const QRect wanted(relative - (QPointF(left, top) * ratio).toPoint(),
+                                   onDesktop.size());
+                // At whole scales the read is the rectangle itself.
+                pixels = wanted == read.rect() ? read : read.copy(wanted);
             }
         } else if (standIn) {
             // The page's own pixels, where the X server keeps no screen (Xwayland).
@@ -81,14 +83,19 @@ void copyScreen(const QRect &source, QPixmap &picture, QWidget *standIn)
     // The picture keeps the screen's pixels and says how many there are to a logical pixel,
     // so that it is shown at the browser's size, sharp, at any scale.
     const QSize size = deviceSource.size();
+    if (pixels.size() == size) {
+        // The whole picture read: taken as it is, not drawn again.
+        picture = pixels;
+        picture.setDevicePixelRatio(ratio);
+        return;
+    }
     if (picture.isNull() || picture.size() != size)
         picture = QPixmap(size);
     picture.setDevicePixelRatio(1.0); // drawn into in device pixels
     {
         QPainter painter(&picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (pixels.size() != size)
-            painter.fillRect(picture.rect(), Qt::white);
+        painter.fillRect(picture.rect(), Qt::white);
         if (!pixels.isNull()) {
             pixels.setDevicePixelRatio(1.0);
             painter.drawPixmap(offset, pixels);
