@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/screen/x11.h"
 
+#include "platform/screen/framingfilter.h"
 #include "platform/screen/windowsystem.h"
 #include "platform/screen/x11connection.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QHash>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -45,108 +45,54 @@ void editNormalHints(xcb_connection_t *connection, xcb_window_t id, int words, E
     free(property);
 }
 
-// Follows which of the program's top-level windows a window manager has taken into a frame,
-// and so whether the X server's reports on a window's place count from the screen's corner or
-// from the frame's; and where the window manager last reported each shown window.
-class FramingFilter : public QAbstractNativeEventFilter
+// The X server on the program's connection; the program's top-level windows by Qt's.
+class ConnectedXServer : public FramingFilter::XServer
 {
 public:
-    static FramingFilter *instance()
+    bool isTopLevel(xcb_window_t id) const override { return topLevel(id); }
+
+    bool isShown(xcb_window_t id) const override
     {
-        static auto *filter = new FramingFilter;
-        return filter;
+        const QWindow *window = topLevel(id);
+        return window && window->isVisible();
     }
 
-    std::optional<QPoint> reportedPlace(xcb_window_t id) const
+    xcb_window_t root() const override { return rootWindow(connection()); }
+
+    bool isViewable(xcb_window_t id) const override { return viewable(connection(), id); }
+
+    std::optional<uint8_t> mapState(xcb_window_t id) const override
     {
-        const auto place = m_reported.constFind(id);
-        return place == m_reported.cend() ? std::nullopt : std::make_optional(*place);
+        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+            connection(), xcb_get_window_attributes(connection(), id), nullptr);
+        if (!attributes)
+            return {};
+        const uint8_t state = attributes->map_state;
+        free(attributes);
+        return state;
     }
 
-    // The program has asked for a window not on the screen to be moved there.
-    void movingTo(xcb_window_t id, QPoint place) { m_requested[id] = place; }
+    xcb_window_t parent(xcb_window_t id) const override { return parentOf(connection(), id); }
 
-    // The program showed or hid a window while the window manager was behind: what it does
-    // late must leave the window so, until the program shows or hides it again.
-    void hold(xcb_window_t id, bool shown) { m_held[id] = shown; }
-
-    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    void map(xcb_window_t id) override
     {
-        if (type != "xcb_generic_event_t")
-            return false;
-        auto *event = static_cast<xcb_generic_event_t *>(message);
-        // The window manager's own reports (sent ones: the type's high bit is set) give the
-        // place on the screen, and Qt takes them as they are.
-        switch (event->response_type) {
-        case XCB_CONFIGURE_NOTIFY | 0x80: {
-            const auto *report = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
-            if (isTopLevel(report->window))
-                m_reported[report->window] = QPoint(report->x, report->y);
-            return false;
-        }
-        case XCB_UNMAP_NOTIFY:
-            // Shown again, a window is placed anew.
-            m_reported.remove(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window);
-            return false;
-        case XCB_MAP_NOTIFY: {
-            // On the screen, a window is placed by the window manager, which reports it.
-            const xcb_window_t id = reinterpret_cast<const xcb_map_notify_event_t *>(event)->window;
-            m_requested.remove(id);
-            keepHeld(id);
-            return false;
-        }
-        case XCB_REPARENT_NOTIFY: {
-            const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
-            if (!isTopLevel(reparent->window))
-                return false;
-            const bool framed = reparent->parent != rootWindow(x11::connection());
-            m_framed[reparent->window] = framed;
-            if (!framed)
-                keepHeld(reparent->window);
-            return false;
-        }
-        case XCB_DESTROY_NOTIFY: {
-            const xcb_window_t id =
-                reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
-            m_framed.remove(id);
-            m_reported.remove(id);
-            m_requested.remove(id);
-            m_held.remove(id);
-            return false;
-        }
-        case XCB_CONFIGURE_NOTIFY: {
-            const xcb_window_t id =
-                reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window;
-            if (!isTopLevel(id))
-                return false;
-            // Qt asks the X server where a reported window stands now, and a window manager
-            // may have taken the window into a frame since, one not yet placed. A report made
-            // while the window was the root's child gives its place on the screen itself: Qt
-            // takes it so.
-            if (!m_framed.value(id)) {
-                // A window manager carries out the moves and sizes of a window not on the
-                // screen one request at a time, in its own time: until the program's last
-                // move is done, a report gives a place the window is about to leave (the new
-                // size at the old place), and Qt would place and size the window for it. The
-                // reports are taken in the order they were made, whatever the window manager
-                // has done since.
-                const auto *report = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
-                const auto requested = m_requested.constFind(id);
-                if (requested != m_requested.cend()) {
-                    if (*requested != QPoint(report->x, report->y))
-                        return true;
-                    m_requested.erase(requested);
-                }
-                event->response_type |= 0x80;
-                return false;
-            }
-            // In a frame not yet on the screen, the window stands at the frame's first corner
-            // for now: the window manager reports the place it chooses.
-            return !viewable(x11::connection(), id);
-        }
-        default:
-            return false;
-        }
+        xcb_map_window(connection(), id);
+        xcb_flush(connection());
+    }
+
+    // As a client withdraws a window: unmaps it and tells the window manager so.
+    void withdraw(xcb_window_t id) override
+    {
+        xcb_connection_t *connection = x11::connection();
+        xcb_unmap_window(connection, id);
+        xcb_unmap_notify_event_t notice = {};
+        notice.response_type = XCB_UNMAP_NOTIFY;
+        notice.event = rootWindow(connection);
+        notice.window = id;
+        xcb_send_event(connection, 0, notice.event,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&notice));
+        xcb_flush(connection);
     }
 
 private:
@@ -159,61 +105,13 @@ private:
             });
         return found == windows.cend() ? nullptr : *found;
     }
-
-    static bool isTopLevel(xcb_window_t id) { return topLevel(id); }
-
-    // A window manager that lags behind the program carries out a quick hide and show in its
-    // own order, and may act on requests since made void: it may take a window shown again for
-    // withdrawn, and leave it unmapped with the root (icewm drops a map request made while the
-    // window was in the frame it is taking down), or map a window hidden again before it had
-    // mapped it. The window is mapped again, or withdrawn again, for the window manager to
-    // take it on or let it go as the program last asked. Events come late too: the X server is
-    // asked how the window stands now.
-    void keepHeld(xcb_window_t id)
-    {
-        const auto held = m_held.constFind(id);
-        if (held == m_held.cend())
-            return;
-        const QWindow *window = topLevel(id);
-        if (!window || window->isVisible() != *held) { // the program has changed its mind
-            m_held.erase(held);
-            return;
-        }
-        xcb_connection_t *connection = x11::connection();
-        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, id), nullptr);
-        if (!attributes)
-            return;
-        const bool mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
-        free(attributes);
-        if (!*held && mapped)
-            withdraw(connection, id);
-        else if (*held && !mapped && parentOf(connection, id) == rootWindow(connection))
-            xcb_map_window(connection, id);
-        xcb_flush(connection);
-    }
-
-    // As a client withdraws a window: unmaps it and tells the window manager so.
-    static void withdraw(xcb_connection_t *connection, xcb_window_t id)
-    {
-        xcb_unmap_window(connection, id);
-        xcb_unmap_notify_event_t notice = {};
-        notice.response_type = XCB_UNMAP_NOTIFY;
-        notice.event = rootWindow(connection);
-        notice.window = id;
-        xcb_send_event(connection, 0, notice.event,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&notice));
-    }
-
-    QHash<xcb_window_t, bool> m_framed;
-    // The window manager's reports (sent ones) since each window was last shown.
-    QHash<xcb_window_t, QPoint> m_reported;
-    // The program's last move of each window not on the screen, until it is carried out.
-    QHash<xcb_window_t, QPoint> m_requested;
-    // Windows the program showed (true) or hid while the window manager was behind.
-    QHash<xcb_window_t, bool> m_held;
 };
+
+FramingFilter *framingFilter()
+{
+    static auto *filter = new FramingFilter(std::make_unique<ConnectedXServer>());
+    return filter;
+}
 
 } // namespace
 
@@ -223,7 +121,7 @@ void takePlacesAsReported()
     if (installed || windowSystem() != WindowSystem::X11)
         return;
     installed = true;
-    qGuiApp->installNativeEventFilter(FramingFilter::instance());
+    qGuiApp->installNativeEventFilter(framingFilter());
 }
 
 std::optional<QSize> deviceFrame(const QWidget *window)
@@ -299,7 +197,7 @@ std::optional<QPoint> reportedDeviceClientOrigin(const QWidget *window)
 {
     if (!connectionFor(window) || !window->isVisible())
         return {};
-    return FramingFilter::instance()->reportedPlace(xcb_window_t(window->winId()));
+    return framingFilter()->reportedPlace(xcb_window_t(window->winId()));
 }
 
 std::optional<QPoint> deviceContentOrigin(const QWidget *window)
@@ -345,7 +243,7 @@ void moveDeviceClient(const QWidget *window, QPoint origin)
         hints[2] = uint32_t(origin.y());
     });
     if (!viewable(connection, id))
-        FramingFilter::instance()->movingTo(id, origin);
+        framingFilter()->movingTo(id, origin);
     const uint32_t position[] = {uint32_t(origin.x()), uint32_t(origin.y())};
     xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
     xcb_flush(connection);
@@ -354,7 +252,7 @@ void moveDeviceClient(const QWidget *window, QPoint origin)
 void holdAgainstLateWindowManager(const QWidget *window)
 {
     if (connectionFor(window))
-        FramingFilter::instance()->hold(xcb_window_t(window->winId()), window->isVisible());
+        framingFilter()->hold(xcb_window_t(window->winId()), window->isVisible());
 }
 
 bool waitUntilWithdrawn(const QWidget *window, int limitMs)
