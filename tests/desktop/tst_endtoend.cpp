@@ -65,7 +65,7 @@ QPoint EndToEndTest::firstPartnerLink()
     // Where the first partner's home address is drawn: the same page, laid out here alike.
     TfrmTheEnd page;
     page.show();
-    if (!QTest::qWaitForWindowExposed(&page))
+    if (!QTest::qWaitForWindowExposed(&page, DueMs))
         return {};
     RichEdit *view = ui::JvRichEdit1(&page);
     const int at = view->toPlainText().indexOf(TfrmTheEnd::FirstPartner.home);

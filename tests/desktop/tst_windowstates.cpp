@@ -45,12 +45,12 @@ void WindowStatesTest::initTestCase()
     createForms();
     frmMain->move(Application::centredOnDesktop(frmMain->outerSize()));
     frmMain->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frmMain));
-    QTRY_VERIFY(isViewable(frmMain));
+    QVERIFY(QTest::qWaitForWindowExposed(frmMain, DueMs));
+    QTRY_VERIFY_WITH_TIMEOUT(isViewable(frmMain), DueMs);
     // Once the window manager has framed it, the page fits its client area to the frame.
-    QTRY_COMPARE(deviceClientSize(frmMain).value_or(QSize()) +
-                     deviceFrame(frmMain).value_or(QSize()),
-                 frmMain->outerSize());
+    QTRY_COMPARE_WITH_TIMEOUT(deviceClientSize(frmMain).value_or(QSize()) +
+                                  deviceFrame(frmMain).value_or(QSize()),
+                              frmMain->outerSize(), DueMs);
     m_shown = frmMain;
 }
 

@@ -183,7 +183,7 @@ void AccessibilityTest::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 30000);
     createForms();
     frmTheEnd->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd));
+    QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd, DueMs));
 }
 
 void AccessibilityTest::cleanupTestCase()
@@ -271,7 +271,7 @@ void AccessibilityTest::onlyTheAddressBoxIsFocusedBeforeAnyLoad()
     frmMain->show();
     // Asked once the window is on the screen: without a window manager, Qt forgets a request
     // made before the window is mapped, and nothing else would activate it.
-    QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+    QVERIFY(QTest::qWaitForWindowExposed(frmMain, DueMs));
     frmMain->activateWindow();
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), ui::url(frmMain), 30000);
     // The browser has shown nothing: no document of its claims the focus.
@@ -407,7 +407,7 @@ void AccessibilityTest::siteIsReadable()
     m_server.serve("/", Site::framedWith("<h1>Заголовок сайта</h1><p>Абзац сайта.</p>"
                                          "<a href=\"/more\">Ссылка сайта</a>"));
     frmMain->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+    QVERIFY(QTest::qWaitForWindowExposed(frmMain, DueMs));
     QSignalSpy loaded(ui::WebBrowser1(frmMain), &Browser::documentComplete);
     ui::WebBrowser1(frmMain)->navigate(m_server.url("/").toString());
     QVERIFY(loaded.wait(30000));
@@ -504,7 +504,7 @@ void AccessibilityTest::hiddenPagesAreNeitherFocusedNorShowing()
         frm3D->Timer1Timer(); // Finish comes with the spin-up; the ticks come from the test
     QVERIFY(ui::press(pressed));
     QTRY_VERIFY_WITH_TIMEOUT(ui::page(to)->isVisible() && !ui::page(from)->isVisible(), 30000);
-    QVERIFY(QTest::qWaitForWindowExposed(ui::page(to)));
+    QVERIFY(QTest::qWaitForWindowExposed(ui::page(to), DueMs));
     // The window system takes the keyboard from the hidden page as it activates the shown one.
     QTRY_VERIFY_WITH_TIMEOUT(
         !QApplication::focusWidget() || QApplication::focusWidget()->isVisible(), 30000);

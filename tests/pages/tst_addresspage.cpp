@@ -52,9 +52,9 @@ void AddressPageTest::init()
     ui::Timer2(page())->setEnabled(false);
     frmPreview->hide();
     page()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(page()));
+    QVERIFY(QTest::qWaitForWindowExposed(page(), DueMs));
     page()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(page()));
+    QVERIFY(QTest::qWaitForWindowActive(page(), DueMs));
 }
 
 void AddressPageTest::startState()

@@ -123,9 +123,9 @@ void CaptureTest::init()
     // the screen again.
     QVERIFY(waitUntilWithdrawn(frmMain, 30000));
     frmMain->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+    QVERIFY(QTest::qWaitForWindowExposed(frmMain, DueMs));
     if (deviceClientOrigin(frmMain))
-        QTRY_VERIFY(isViewable(frmMain));
+        QTRY_VERIFY_WITH_TIMEOUT(isViewable(frmMain), DueMs);
 }
 
 // Types the address and presses Enter, then waits for the preview page.
@@ -240,7 +240,7 @@ void CaptureTest::windowOverTheBrowserIsInThePicture()
     load("/red-on-blue");
     frmPreview->btnPrevClick();
     if (deviceClientOrigin(frmMain))
-        QTRY_VERIFY(isViewable(frmMain));
+        QTRY_VERIFY_WITH_TIMEOUT(isViewable(frmMain), DueMs);
 
     // Out of the window manager's hands, so that it stays exactly where it is put.
     QWidget cover(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -250,7 +250,7 @@ void CaptureTest::windowOverTheBrowserIsInThePicture()
     const QPoint browser = ui::WebBrowser1(frmMain)->mapToGlobal(QPoint(0, 0));
     cover.setGeometry(QRect(browser + QPoint(100, 50), QSize(80, 60)));
     cover.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    QVERIFY(QTest::qWaitForWindowExposed(&cover, DueMs));
 
     // Where the cover stands over the browser in device pixels, as the X server has the two
     // windows: Qt learns where the window manager has put the page back a moment late.
@@ -280,7 +280,7 @@ void CaptureTest::severalCompletionsGiveOneCaptureAfterTheFirst()
 {
     load("/red-on-blue");
     frmPreview->btnPrevClick();
-    QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+    QVERIFY(QTest::qWaitForWindowExposed(frmMain, DueMs));
 
     int captures = 0;
     QMetaObject::Connection counting =
@@ -321,8 +321,8 @@ void CaptureTest::previewTakesAddressPagePosition()
     // All pages wear one frame: the client areas meet exactly where the frames do, and Qt
     // may learn a new window's frame late. Until the window manager has mapped the page, it
     // may hold it in a new frame that it has not placed yet, at the screen's corner.
-    QTRY_VERIFY(isViewable(frmPreview));
-    QTRY_COMPARE(deviceClientOrigin(frmPreview).value_or(QPoint()), dropped);
+    QTRY_VERIFY_WITH_TIMEOUT(isViewable(frmPreview), DueMs);
+    QTRY_COMPARE_WITH_TIMEOUT(deviceClientOrigin(frmPreview).value_or(QPoint()), dropped, DueMs);
 }
 
 void CaptureTest::backEnablesContinueAndKeepsTheSite()
@@ -337,7 +337,7 @@ void CaptureTest::backEnablesContinueAndKeepsTheSite()
     if (onX) {
         // Until the window manager has mapped the preview, the X server has it where it was
         // before the hand-off placed it.
-        QTRY_VERIFY(isViewable(frmPreview));
+        QTRY_VERIFY_WITH_TIMEOUT(isViewable(frmPreview), DueMs);
         QVERIFY(moveAsDragged(frmPreview, dropped));
     } else {
         frmPreview->move(200, 100);
@@ -351,10 +351,10 @@ void CaptureTest::backEnablesContinueAndKeepsTheSite()
     if (onX) {
         // In device pixels, where Qt's logical positions are rounded, once the window manager
         // has mapped the page.
-        QTRY_VERIFY(isViewable(frmMain));
-        QTRY_COMPARE(deviceClientOrigin(frmMain).value_or(QPoint()), dropped);
+        QTRY_VERIFY_WITH_TIMEOUT(isViewable(frmMain), DueMs);
+        QTRY_COMPARE_WITH_TIMEOUT(deviceClientOrigin(frmMain).value_or(QPoint()), dropped, DueMs);
     } else if (!onWayland()) { // where the compositor places every page
-        QTRY_COMPARE(frmMain->pos(), QPoint(200, 100));
+        QTRY_COMPARE_WITH_TIMEOUT(frmMain->pos(), QPoint(200, 100), DueMs);
     }
 }
 
@@ -391,8 +391,9 @@ void CaptureTest::quickBackShowsTheAddressPage()
         return now != frame && now != rootWindow() && frmMain->windowHandle()->isExposed();
     };
     QTRY_VERIFY_WITH_TIMEOUT(framedAnew(), 10000);
-    QTRY_VERIFY(!frmPreview->isVisible());
-    QTRY_COMPARE(deviceClientOrigin(frmMain).value_or(QPoint()), client.value_or(QPoint()));
+    QTRY_VERIFY_WITH_TIMEOUT(!frmPreview->isVisible(), DueMs);
+    QTRY_COMPARE_WITH_TIMEOUT(deviceClientOrigin(frmMain).value_or(QPoint()),
+                              client.value_or(QPoint()), DueMs);
     // Shown and hidden while the window manager lagged, the preview is not left on the screen
     // by what it does late.
     QVERIFY(!QTest::qWaitFor([&] { return isViewable(frmPreview); }, 1000));

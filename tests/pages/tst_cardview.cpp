@@ -73,28 +73,31 @@ private slots:
         page.resize(400, 300);
         page.move(screens.at(0)->geometry().center() - QPoint(200, 150));
         page.show();
-        QTRY_VERIFY(view->isExposed());
-        QTRY_COMPARE(nativeCardSize(&page), view->size() * screens.at(0)->devicePixelRatio());
+        QTRY_VERIFY_WITH_TIMEOUT(view->isExposed(), DueMs);
+        QTRY_COMPARE_WITH_TIMEOUT(nativeCardSize(&page),
+                                  view->size() * screens.at(0)->devicePixelRatio(), DueMs);
         // Moved as a window manager moves it, the user dragging it: on the X server first.
         for (QScreen *screen : {screens.at(1), screens.at(0)}) {
             moveDeviceClient(&page, deviceGeometry(screen).center() - QPoint(200, 150));
-            QTRY_COMPARE(page.screen(), screen);
-            QTRY_COMPARE(nativeCardSize(&page), view->size() * screen->devicePixelRatio());
+            QTRY_COMPARE_WITH_TIMEOUT(page.screen(), screen, DueMs);
+            QTRY_COMPARE_WITH_TIMEOUT(nativeCardSize(&page),
+                                      view->size() * screen->devicePixelRatio(), DueMs);
         }
         // Handed the place of a page on the other monitor while hidden, as Promote hands it
         // the preview's.
         QWidget other;
         other.resize(page.size());
         other.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QVERIFY(QTest::qWaitForWindowExposed(&other, DueMs));
         moveDeviceClient(&other, deviceGeometry(screens.at(1)).center() - QPoint(200, 150));
-        QTRY_COMPARE(other.screen(), screens.at(1));
+        QTRY_COMPARE_WITH_TIMEOUT(other.screen(), screens.at(1), DueMs);
         other.resize(page.size()); // moved by its native window, it kept its device size
         page.hide();
         pageHandOff(&other, &page);
-        QTRY_COMPARE(page.screen(), screens.at(1));
-        QTRY_VERIFY(view->isExposed());
-        QTRY_COMPARE(nativeCardSize(&page), view->size() * screens.at(1)->devicePixelRatio());
+        QTRY_COMPARE_WITH_TIMEOUT(page.screen(), screens.at(1), DueMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isExposed(), DueMs);
+        QTRY_COMPARE_WITH_TIMEOUT(nativeCardSize(&page),
+                                  view->size() * screens.at(1)->devicePixelRatio(), DueMs);
     }
 };
 

@@ -65,7 +65,7 @@ void FarewellTest::initTestCase()
     createForms();
     m_view = ui::JvRichEdit1(frmTheEnd);
     frmTheEnd->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd));
+    QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd, DueMs));
 }
 
 void FarewellTest::cleanupTestCase()
@@ -387,7 +387,7 @@ void FarewellTest::backKeepsEverything()
     end.insertText("\n" + QString("длинная строка ").repeated(60));
     const QTextBlock longLine = end.block();
     end.insertText(QString("\nещё одна строка").repeated(40));
-    QTRY_VERIFY(m_view->verticalScrollBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->verticalScrollBar()->isVisible(), DueMs);
     QVERIFY(longLine.layout()->lineCount() > 1);
     QVERIFY(!m_view->horizontalScrollBar()->isVisible());
     QTextCursor selection(m_view->document());
@@ -404,12 +404,12 @@ void FarewellTest::backKeepsEverything()
     QTest::mouseClick(ui::btnPrev(frmTheEnd), Qt::LeftButton);
     QVERIFY(frmMain->isVisible());
     QVERIFY(frmTheEnd->isHidden());
-    QTRY_COMPARE(frmMain->pos(), QPoint(210, 120));
+    QTRY_COMPARE_WITH_TIMEOUT(frmMain->pos(), QPoint(210, 120), DueMs);
     QCOMPARE(ui::btnNext(frmMain)->isEnabled(), continueEnabled);
 
     // A later run ends on this page again: nothing has been reset.
     pageHandOff(frmMain, frmTheEnd);
-    QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd));
+    QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd, DueMs));
     QCOMPARE(m_view->toPlainText(), text);
     QCOMPARE(m_view->textCursor().anchor(), 5);
     QCOMPARE(m_view->textCursor().position(), 60);
@@ -419,7 +419,7 @@ void FarewellTest::backKeepsEverything()
 void FarewellTest::exitEndsTheProgram()
 {
     frmTheEnd->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd));
+    QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd, DueMs));
     QTimer::singleShot(0, frmTheEnd,
                        [] { QTest::mouseClick(ui::btnNext(frmTheEnd), Qt::LeftButton); });
     QTimer giveUp;

@@ -238,10 +238,10 @@ void HostileTest::init()
     // Whatever the last site still does ends here, out of sight of the address page.
     QSignalSpy blank(ui::WebBrowser1(frmMain), &Browser::documentComplete);
     ui::WebBrowser1(frmMain)->navigate(QStringLiteral("about:blank"));
-    QVERIFY(blank.wait(20000));
+    QVERIFY(blank.wait(DueMs));
     m_captures = 0;
     frmMain->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+    QVERIFY(QTest::qWaitForWindowExposed(frmMain, DueMs));
     ui::btnNext(frmMain)->setEnabled(true);
 }
 
@@ -296,12 +296,12 @@ void HostileTest::nextSiteLoads()
     // The keys typed next belong to the address box, whatever the engine does when a renderer
     // follows one that ended.
     frmMain->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    QVERIFY(QTest::qWaitForWindowActive(frmMain, DueMs));
     QSignalSpy complete(ui::WebBrowser1(frmMain), &Browser::documentComplete);
     enter(m_server.url("/next").toString());
-    QVERIFY(complete.wait(30000));
+    QVERIFY(complete.wait(DueMs));
     QCOMPARE(QApplication::focusWidget(), ui::url(frmMain));
-    QTRY_VERIFY2_WITH_TIMEOUT(frmPreview->isVisible(), qPrintable(browserState()), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(frmPreview->isVisible(), qPrintable(browserState()), DueMs);
     QCOMPARE(m_captures, before + 1);
     // The capture copies what the screen showed a second after the load; on a busy machine a
     // new renderer's first frame can reach the screen later than that, and the capture itself
@@ -316,7 +316,7 @@ void HostileTest::nextSiteLoads()
                    .pixel(0, 0) &
                0xffffff;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(centre(), NextInside & 0xffffff, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(centre(), NextInside & 0xffffff, DueMs);
 }
 
 QString HostileTest::browserState() const
@@ -377,7 +377,7 @@ void HostileTest::misbehavingSite()
     enter(m_server.url(path).toString());
     QVERIFY(ui::Timer2(frmMain)->enabled());
     if (clickInside) {
-        QTRY_COMPARE_WITH_TIMEOUT(webPage()->title(), QStringLiteral("ready"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(webPage()->title(), QStringLiteral("ready"), DueMs);
         QWidget *surface = ui::WebBrowser1(frmMain)->focusProxy();
         QVERIFY(surface);
         // The engine drops input that comes before the page's first frame, which on a loaded
@@ -397,7 +397,7 @@ void HostileTest::misbehavingSite()
         QVERIFY(!frmMain->isVisible());
         QCOMPARE(ui::Image1(frmPreview)->picture().size(), QSize(720, 432));
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(path) > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(path) > 0, DueMs);
         QTest::qWait(2000);
         QVERIFY(frmMain->isVisible());
         QVERIFY(ui::Timer2(frmMain)->enabled());
@@ -406,7 +406,7 @@ void HostileTest::misbehavingSite()
     if (!title.isEmpty()) {
         const QRegularExpression pattern(QRegularExpression::anchoredPattern(title));
         QTRY_VERIFY2_WITH_TIMEOUT(pattern.match(webPage()->title()).hasMatch(),
-                                  qPrintable(webPage()->title()), 20000);
+                                  qPrintable(webPage()->title()), DueMs);
     }
     if (!laterPath.isEmpty()) {
         // Left running, the site would have asked within three seconds of its load (the one
@@ -438,16 +438,16 @@ void HostileTest::rendererKilled()
     QSignalSpy terminated(webPage(), &QWebEnginePage::renderProcessTerminated);
     if (duringLoad) {
         enter(m_server.url("/never-finishes").toString());
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/never") > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/never") > 0, DueMs);
     } else {
         enter(m_server.url("/plain").toString());
-        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), DueMs);
         frmPreview->btnPrevClick();
     }
     const qint64 renderer = webPage()->renderProcessPid();
     QVERIFY(renderer > 0);
     QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
-    QVERIFY(terminated.wait(20000));
+    QVERIFY(terminated.wait(DueMs));
     QVERIFY(frmMain->isVisible());
 
     if (duringLoad) {
@@ -532,11 +532,11 @@ void HostileTest::badAddress()
     QVERIFY(ui::Timer2(frmMain)->enabled());
     switch (outcome) {
     case Captured: // the site, or the browser's error page
-        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), DueMs);
         break;
     case ErrorPage:
     case NoAddressPage: {
-        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), DueMs);
         QVERIFY(!finished.isEmpty());
         if (outcome == ErrorPage)
             QCOMPARE(finished.last().first().toBool(), false);
@@ -550,7 +550,7 @@ void HostileTest::badAddress()
         if (outcome == NoAddressPage) {
             const auto text = std::make_shared<QString>();
             webPage()->toPlainText([text](const QString &plain) { *text = plain; });
-            QTRY_VERIFY_WITH_TIMEOUT(!text->isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!text->isEmpty(), DueMs);
             QVERIFY2(text->contains(named.isNull() ? address : named), qPrintable(*text));
             QVERIFY2(!text->contains(QStringLiteral("invalid-address")), qPrintable(*text));
         }
@@ -561,7 +561,7 @@ void HostileTest::badAddress()
         QVERIFY(!webPage()->isLoading());
         break;
     case StillLoading:
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/silent") > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/silent") > 0, DueMs);
         QTest::qWait(1000);
         QVERIFY(webPage()->isLoading());
         break;
@@ -595,11 +595,11 @@ void HostileTest::hungRenderer()
             [] { ui::WebBrowser1(frmMain)->setHangLimit(ui::Timer2(frmMain)->interval()); });
 
     enter(m_server.url(path).toString());
-    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(path) > 0, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(webPage()->renderProcessPid() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(path) > 0, DueMs);
+    QTRY_VERIFY_WITH_TIMEOUT(webPage()->renderProcessPid() > 0, DueMs);
     if (captured) {
         // The hang starts behind the preview: the renderer is ended there all the same.
-        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), DueMs);
         QCOMPARE(m_captures, 1);
     } else {
         // The page's script is running once its renderer answers no more: asked over and over,
@@ -616,7 +616,7 @@ void HostileTest::hungRenderer()
                 }
                 return asked.hasExpired(1500);
             },
-            20000));
+            DueMs));
         QCOMPARE(m_captures, 0);
     }
     const qint64 renderer = webPage()->renderProcessPid();
@@ -629,7 +629,7 @@ void HostileTest::hungRenderer()
     QCOMPARE(m_captures, captured ? 1 : 0);
     nextSiteLoads();
     QCOMPARE(terminated.count(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(processGone(renderer), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(renderer), DueMs);
     QVERIFY(webPage()->renderProcessPid() != renderer);
     QCOMPARE(m_server.requests(path), 1); // the hung page is never asked for again
 }
@@ -664,7 +664,7 @@ void HostileTest::blockingScript()
         nextSiteLoads();
     } else {
         // The page completes after its script, and is captured as any other.
-        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), blockMs + 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), blockMs + DueMs);
         QCOMPARE(terminated.count(), 0);
         QCOMPARE(m_captures, 1);
         QCOMPARE(ui::Image1(frmPreview)->picture().toImage().pixel(360, 216) & 0xffffff,
@@ -716,7 +716,7 @@ void HostileTest::hiddenSiteHeldStill()
 {
     QSignalSpy terminated(webPage(), &QWebEnginePage::renderProcessTerminated);
     enter(m_server.url("/ticking").toString());
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), DueMs);
     // A held page answers the watchdog: its renderer is not taken for hung. Shortened only
     // now: the load itself, on a busy machine, may wait for a renderer longer than this.
     ui::WebBrowser1(frmMain)->setHangLimit(2000);
@@ -727,7 +727,7 @@ void HostileTest::hiddenSiteHeldStill()
         QTest::qWait(1500);
         return webPage()->title() == before;
     };
-    QVERIFY(QTest::qWaitFor(countStands, 30000));
+    QVERIFY(QTest::qWaitFor(countStands, DueMs));
     const QString held = webPage()->title();
     QTest::qWait(3000);
     QCOMPARE(webPage()->title(), held);
@@ -735,14 +735,14 @@ void HostileTest::hiddenSiteHeldStill()
 
     // Back, the site goes on where it stood, shown as it was.
     frmPreview->btnPrevClick();
-    QTRY_VERIFY_WITH_TIMEOUT(webPage()->title().toInt() > held.toInt(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(webPage()->title().toInt() > held.toInt(), DueMs);
     const QPoint centre = ui::WebBrowser1(frmMain)->mapToGlobal(QPoint(360, 216));
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::primaryScreen()
                                       ->grabWindow(0, centre.x(), centre.y(), 1, 1)
                                       .toImage()
                                       .pixel(0, 0) &
                                   0xffffff,
-                              Site::Inside & 0xffffff, 10000);
+                              Site::Inside & 0xffffff, DueMs);
     QCOMPARE(m_captures, 1);
 }
 

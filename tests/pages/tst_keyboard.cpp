@@ -240,7 +240,7 @@ void KeyboardTest::continueThenBackKeepsFocusInSight()
     // where nothing shows it and Enter does nothing.
     QLineEdit *url = ui::url(frmMain);
     showActive(frmMain);
-    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    QVERIFY(QTest::qWaitForWindowActive(frmMain, DueMs));
     url->setText(m_server.url("/").toString());
     QTest::keyClick(url, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), ui::btnNext(frmMain));
@@ -251,13 +251,13 @@ void KeyboardTest::continueThenBackKeepsFocusInSight()
 
     // The capture, then Back on the preview by the keyboard.
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible() && !frmMain->isVisible(), 30000);
-    QVERIFY(QTest::qWaitForWindowActive(frmPreview));
+    QVERIFY(QTest::qWaitForWindowActive(frmPreview, DueMs));
     QCOMPARE(QApplication::focusWidget(), ui::btnNext(frmPreview));
     QTest::keyClick(ui::btnNext(frmPreview), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), ui::btnPrev(frmPreview));
     QTest::keyClick(ui::btnPrev(frmPreview), Qt::Key_Return);
     QVERIFY(frmMain->isVisible());
-    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    QVERIFY(QTest::qWaitForWindowActive(frmMain, DueMs));
     QCOMPARE(QApplication::focusWidget(), url);
     QCOMPARE(url->selectedText(), url->text());
     // Enter is Continue's again.
@@ -278,14 +278,14 @@ void KeyboardTest::enterInTheSiteIsTheSites()
     ui::btnNext(frmMain)->click();
     QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible() && !frmMain->isVisible(), 30000);
     ui::btnPrev(frmPreview)->click();
-    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    QVERIFY(QTest::qWaitForWindowActive(frmMain, DueMs));
     QVERIFY(ui::btnNext(frmMain)->isEnabled());
     QWidget *site = ui::WebBrowser1(frmMain)->focusProxy();
     QVERIFY(site);
     site->setFocus(Qt::MouseFocusReason);
     QSignalSpy clicks(ui::btnNext(frmMain), &QAbstractButton::clicked);
     QTest::keyClick(site, Qt::Key_Return);
-    QTRY_COMPARE(ui::WebBrowser1(frmMain)->title(), QStringLiteral("Enter"));
+    QTRY_COMPARE_WITH_TIMEOUT(ui::WebBrowser1(frmMain)->title(), QStringLiteral("Enter"), DueMs);
     QCOMPARE(clicks.count(), 0);
     ui::url(frmMain)->setText(TfrmMain::DefaultAddress);
 }
@@ -311,7 +311,7 @@ void KeyboardTest::everyShowingStartsAtFirstFocus()
     QFETCH(QString, movedTo);
     QFETCH(QString, first);
     showActive(ui::page(page));
-    QVERIFY(QTest::qWaitForWindowActive(ui::page(page)));
+    QVERIFY(QTest::qWaitForWindowActive(ui::page(page), DueMs));
     control(page, movedTo)->setFocus(Qt::TabFocusReason);
     ui::page(page)->hide();
     showActive(ui::page(page));
@@ -344,7 +344,7 @@ void KeyboardTest::focusFollowsFirstControl()
         forward->setEnabled(false);
         showActive(ui::page(page));
     }
-    QVERIFY(QTest::qWaitForWindowActive(ui::page(page)));
+    QVERIFY(QTest::qWaitForWindowActive(ui::page(page), DueMs));
     QCOMPARE(QApplication::focusWidget(), ui::btnPrev(ui::page(page)));
     if (!movedTo.isEmpty())
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -394,9 +394,9 @@ void KeyboardTest::focusIsVisible()
     // Hidden and shown again, a page keeps the window system's focus, and Qt never hears it
     // activated: the focus goes through another page first.
     showActive(frmPreview);
-    QTRY_VERIFY(frmPreview->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isActiveWindow(), DueMs);
     showActive(ui::page(page));
-    QTRY_VERIFY(ui::page(page)->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(ui::page(page)->isActiveWindow(), DueMs);
     QWidget *shower = ui::page(page)->findChild<QWidget *>(shownBy);
     // The look of what shows the focus, inside the content panel its frame only.
     const auto look = [&] {
@@ -408,9 +408,9 @@ void KeyboardTest::focusIsVisible()
     control(page, elsewhere)->setFocus(Qt::TabFocusReason);
     const QImage unfocused = look();
     control(page, target)->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY2(control(page, target) == QApplication::focusWidget() ||
-                     control(page, target)->isAncestorOf(QApplication::focusWidget()),
-                 qPrintable(QDebug::toString(QApplication::focusWidget())));
+    QTRY_VERIFY2_WITH_TIMEOUT(control(page, target) == QApplication::focusWidget() ||
+                                  control(page, target)->isAncestorOf(QApplication::focusWidget()),
+                              qPrintable(QDebug::toString(QApplication::focusWidget())), DueMs);
     QVERIFY(look() != unfocused);
     control(page, elsewhere)->setFocus(Qt::TabFocusReason);
     QCOMPARE(look(), unfocused);
@@ -509,7 +509,7 @@ void KeyboardTest::keyboardMenu()
         QContextMenuEvent event(QContextMenuEvent::Keyboard, caret, view()->mapToGlobal(caret));
         QApplication::sendEvent(view(), &event);
     }
-    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu *>(QApplication::activePopupWidget()), DueMs);
     auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     QStringList texts;
     QAction *chosen = nullptr;

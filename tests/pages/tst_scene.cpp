@@ -28,10 +28,6 @@
 
 namespace {
 
-// How long the window system, the card's timer and its frames are given before the test takes
-// them for stuck: far more than they take beside busy processes; CTest's limit bounds the rest.
-constexpr int DueMs = 60000;
-
 CardView *view();
 
 using Quadrants = std::array<QColor, 4>; // top left, top right, bottom left, bottom right
@@ -209,7 +205,7 @@ private slots:
         showPreview();
         // As a user sees it before any click: on the screen, framed by the window manager
         // where there is one.
-        QVERIFY(QTest::qWaitForWindowExposed(frmPreview));
+        QVERIFY(QTest::qWaitForWindowExposed(frmPreview, DueMs));
         const bool framed = QTest::qWaitFor(
             [] { return frmPreview->frameGeometry() != frmPreview->geometry(); }, 3000);
         Q_UNUSED(framed); // no window manager, no frame

@@ -117,7 +117,7 @@ void ShellTest::errorBoxShowsEscapedErrorAndLoopGoesOn()
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(button, QStringLiteral("OK"));
     QVERIFY(!afterThrow);
-    QTRY_VERIFY(nextEventRan);
+    QTRY_VERIFY_WITH_TIMEOUT(nextEventRan, DueMs);
 }
 
 void ShellTest::qtsOwnTextsAreRussian()
@@ -135,7 +135,7 @@ void ShellTest::handOffShowsTargetBeforeHidingLeavingPage()
 {
     frmMain->move(123, 77);
     frmMain->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+    QVERIFY(QTest::qWaitForWindowExposed(frmMain, DueMs));
 
     QStringList order;
     bool previewVisibleWhenPrepared = true;
@@ -165,7 +165,7 @@ void ShellTest::handOffShowsTargetBeforeHidingLeavingPage()
     QCOMPARE(order, QStringList({"TfrmPreview shown", "TfrmMain hidden"}));
     QVERIFY(frmPreview->isVisible());
     QVERIFY(!frmMain->isVisible());
-    QTRY_COMPARE(frmPreview->pos(), QPoint(123, 77));
+    QTRY_COMPARE_WITH_TIMEOUT(frmPreview->pos(), QPoint(123, 77), DueMs);
     frmPreview->hide();
 }
 
@@ -173,13 +173,13 @@ void ShellTest::handOffFromHiddenPageUsesItsLastPosition()
 {
     frmTheEnd->move(40, 50);
     frmTheEnd->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd));
+    QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd, DueMs));
     frmMain->move(300, 200);
     frmMain->hide();
     pageHandOff(frmMain, frmPreview);
     QVERIFY(frmPreview->isVisible());
     QVERIFY(frmTheEnd->isVisible()); // another visible page is left alone
-    QTRY_COMPARE(frmPreview->pos(), QPoint(300, 200));
+    QTRY_COMPARE_WITH_TIMEOUT(frmPreview->pos(), QPoint(300, 200), DueMs);
     frmPreview->hide();
     frmTheEnd->hide();
 }
@@ -200,7 +200,7 @@ void ShellTest::commonFrame()
     QFETCH(QString, control);
     PageWindow *window = ui::page(page);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, DueMs));
 
     QCOMPARE(window->windowTitle(), pages::caption(page));
     QCOMPARE(window->size(), QSize(734, 525));
@@ -279,7 +279,7 @@ void ShellTest::focusOrder()
     // The first control in the focus order takes the focus when a page is first shown.
     frmMain->show();
     frmMain->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    QVERIFY(QTest::qWaitForWindowActive(frmMain, DueMs));
     QCOMPARE(QApplication::focusWidget(), ui::url(frmMain));
     QCOMPARE(ui::url(frmMain)->selectedText(), TfrmMain::DefaultAddress);
     QCOMPARE(ui::url(frmMain)->nextInFocusChain(), ui::btnNext(frmMain));
@@ -287,7 +287,7 @@ void ShellTest::focusOrder()
 
     frmPreview->show();
     frmPreview->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(frmPreview));
+    QVERIFY(QTest::qWaitForWindowActive(frmPreview, DueMs));
     QCOMPARE(QApplication::focusWidget(), ui::btnNext(frmPreview));
     frmPreview->hide();
 }
@@ -299,7 +299,7 @@ void ShellTest::scalingKeepsProportions()
     PageWindow::scaleLayout(&page, 1.5);
     page.resize(1101, 788);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, DueMs));
     QCOMPARE(ui::btnNext(&page)->geometry(), QRect(924, 44, 167, 38));
     QCOMPARE(ui::Panel1(&page)->height(), 90);
     QCOMPARE(ui::StatusBar(&page)->height(), 29);
@@ -326,7 +326,7 @@ void ShellTest::layoutsReadAsThePagesStand()
     QFETCH(QStringList, components);
     PageWindow *window = ui::page(page);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, DueMs));
     for (const QString &name : components) {
         const auto *component = ui::component<QWidget>(window, qPrintable(name));
         QCOMPARE(pagelayout::place(page, name, window->size()),

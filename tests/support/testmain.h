@@ -7,6 +7,12 @@
 
 #include <QTest>
 
+// How long an in-process test gives the window system, a load, a renderer or a timer before it
+// takes them for lost: far more than they take beside busy processes, where Qt Test's own 5 s
+// is not; CTest's limit for the test bounds the rest. A wait whose length is what the test is
+// about (the watchdog's limits, a site left to run) says so where it is.
+constexpr int DueMs = 60000;
+
 // Like QTEST_MAIN, but with the program's own start-up, so that tests see the same title,
 // error box, fonts and OpenGL format as the program.
 #define TORNIVO_TEST_MAIN(TestObject)                                                              \
