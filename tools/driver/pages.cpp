@@ -14,7 +14,7 @@ const std::array<Entry, 4> &all()
     // The preview and the scene share a caption: the window system tells them apart by id.
     static const std::array<Entry, 4> table = {{
         {Page::Address, "address", []() -> PageWindow * { return frmMain; }, "SDIMAIN/SDIMAIN.ui",
-         QStringLiteral("Раскрутка сайта tornivo v1.04")},
+         QStringLiteral("Раскрутка сайта tornivo v" TORNIVO_VERSION)},
         {Page::Preview, "preview", []() -> PageWindow * { return frmPreview; },
          "preview/preview.ui", QStringLiteral("Раскрутка сайта")},
         {Page::Scene, "scene", []() -> PageWindow * { return frm3D; }, "form_3d/form_3d.ui",
