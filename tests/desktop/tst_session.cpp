@@ -78,7 +78,14 @@ void SessionTest::initTestCase()
 void SessionTest::type(const QString &window, const QStringList &xdotoolArguments) const
 {
     m_desktop->run("xdotool", {"windowactivate", "--sync", window});
-    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->run("xdotool", {"getactivewindow"}), window, 10000);
+    const auto active = [this] { return m_desktop->run("xdotool", {"getactivewindow"}); };
+    // Which window holds the keyboard instead, by its name, and the windows on the screen.
+    QVERIFY2(QTest::qWaitFor([&] { return active() == window; }, DueMs),
+             qPrintable(
+                 QStringLiteral("active instead: %1 (%2); visible: %3")
+                     .arg(active(), m_desktop->run("xdotool", {"getactivewindow", "getwindowname"}),
+                          m_desktop->run("xdotool", {"search", "--onlyvisible", "--name", "."})
+                              .replace(QLatin1Char('\n'), QLatin1Char(' ')))));
     QTest::qWait(300);
     m_desktop->run("xdotool", xdotoolArguments);
 }
