@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFocusEvent>
+#include <QOpenGLWidget>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
@@ -133,6 +134,11 @@ Browser::Browser(QWidget *parent)
     // Ahead of Qt WebEngine's own, which its view has just installed.
     installSiteAccessibility();
     setPage(new QuietPage(profile(), this));
+    // The engine's view arrives as its page is first shown and has its window composed through
+    // OpenGL: a window made for plain drawing would then be replaced by a new native one, which
+    // the window manager may have put on the screen already. A hidden OpenGL child has the
+    // window made for OpenGL from the start.
+    (new QOpenGLWidget(this))->hide();
 
     connect(this, &QWebEngineView::loadProgress, this,
             [this](int percent) { emit progressChange(percent, 100); });
