@@ -20,6 +20,7 @@ private slots:
     void init();
 
     void startState();
+    void theWindowShownIsTheWindowMade();
     void typingAppliesRule_data();
     void typingAppliesRule();
     void enterPressesContinueOnlyWhenEnabled_data();
@@ -37,11 +38,14 @@ private slots:
 private:
     TfrmMain *page() const { return frmMain; }
     TestServer m_server;
+    WId m_madeWindow = 0;
 };
 
 void AddressPageTest::initTestCase()
 {
     createForms();
+    // The page's native window as the page makes it, before anything is shown.
+    m_madeWindow = page()->winId();
     m_server.serve("/", Site::framed());
 }
 
@@ -69,6 +73,16 @@ void AddressPageTest::startState()
     QCOMPARE(ui::Timer2(page())->interval(), 10000);
     // A renderer silent until Continue comes back is ended.
     QCOMPARE(ui::WebBrowser1(page())->hangLimit(), ui::Timer2(page())->interval());
+}
+
+void AddressPageTest::theWindowShownIsTheWindowMade()
+{
+    // Once the browser's view has come (it comes with the page's first show), the page is still
+    // in the native window it was made with: a window replaced after it was made may already be
+    // on the screen, and would vanish under the user's hands.
+    QTRY_VERIFY_WITH_TIMEOUT(ui::WebBrowser1(page())->focusProxy(), DueMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(page()->winId(), m_madeWindow);
 }
 
 void AddressPageTest::typingAppliesRule_data()
