@@ -6,10 +6,11 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QList>
+#include <QRect>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <wayland-client-core.h>
 
@@ -22,6 +23,14 @@ namespace {
 constexpr uint32_t XdgToplevelUnsetMaximized = 10;
 constexpr char Watched[] = "tornivoKeepsNormalState";
 constexpr Qt::WindowStates Stretched = Qt::WindowMaximized | Qt::WindowFullScreen;
+// How much a window manager's frame may take from a page's client size, or give back: a
+// stretched page differs by far more.
+constexpr int FrameChangeMargin = 32;
+
+QSize scaled(QSize size, qreal factor)
+{
+    return {qRound(size.width() * factor), qRound(size.height() * factor)};
+}
 
 void withdrawMaximize(QWindow *window)
 {
@@ -59,8 +68,23 @@ public:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Expose:
-        case QEvent::WindowStateChange:
             follow();
+            break;
+        case QEvent::WindowStateChange:
+            // The page takes the new state from this event, after its native window: once it
+            // has, it can be told to leave it.
+            QMetaObject::invokeMethod(this, &NormalPlace::follow, Qt::QueuedConnection);
+            break;
+        case QEvent::Show:
+            // Until the window manager says otherwise, the page stands where the program put
+            // it to be shown: a stretch may come before the page is seen standing there.
+            m_place = deviceClientOrigin(m_page);
+            m_returning.reset();
+            break;
+        case QEvent::Hide:
+            // Shown again, the page is placed anew.
+            m_place.reset();
+            m_returning.reset();
             break;
         default:
             break;
@@ -69,71 +93,95 @@ public:
     }
 
 private:
-    // The page's own size changes by a frame's width at most.
-    static constexpr int StretchMargin = 32;
-
     void follow()
     {
         if (!m_page->isVisible())
             return;
-        // Qt too holds the page normal: it would show it stretched again the next time.
-        if (m_page->windowState() & Stretched)
+        // Qt has the window manager's word that it stretched the page, however the page stands
+        // by now. Qt too holds the page normal: it would show it stretched again the next time.
+        const bool toldStretched = m_page->windowState() & Stretched;
+        if (toldStretched)
             m_page->setWindowState(m_page->windowState() & ~Stretched);
-        // Where the window manager last said the page stands, not where the X server has it
-        // this moment: a window manager stretches a window in steps (fluxbox first moves its
-        // frame to the screen's corner), and reports it once done. Until it has said anything,
-        // the page stands where it was mapped.
-        std::optional<QPoint> origin = reportedDeviceClientOrigin(m_page);
-        if (!origin)
-            origin = deviceClientOrigin(m_page);
+        const std::optional<QPoint> origin = deviceClientOrigin(m_page);
         if (!origin || !isViewable(m_page))
             return;
-        if (!isStretched()) {
-            // The window manager may carry out its own idea of the normal place after the
-            // program's: the page is moved back once more, and no more, so as never to fight
-            // a window manager that keeps it elsewhere.
-            if (const std::optional<QPoint> returning = std::exchange(m_returning, {});
-                returning && *origin != *returning) {
-                moveDeviceClient(m_page, *returning);
-                return;
+        const bool stretched = toldStretched || isStretched();
+        learnPlace(*origin, stretched);
+        if (stretched) {
+            // Asked in this order, the window manager first makes the page normal, wherever
+            // it then puts it, and then moves it back to its place.
+            askNormalState(m_page);
+            if (m_place) {
+                m_returning = m_place;
+                moveDeviceClient(m_page, *m_place);
             }
-            if (m_places.isEmpty() || m_places.last() != *origin)
-                m_places.append(*origin);
-            if (m_places.size() > 2)
-                m_places.removeFirst();
             return;
         }
-        // A window manager may move the page first and stretch it there after (fluxbox): a
-        // place where the stretched page now stands was the stretch's first step.
-        if (m_places.size() > 1 && m_places.last() == *origin)
-            m_places.removeLast();
-        // Asked in this order, the window manager first makes the page normal, wherever it
-        // then puts it, and then moves it back to its place.
-        askNormalState(m_page);
-        if (!m_places.isEmpty()) {
-            m_returning = m_places.last();
-            moveDeviceClient(m_page, *m_returning);
-        }
+        correctQt(*origin);
+        // The window manager may carry out its own idea of the normal place after the
+        // program's: the page is moved back once more, and no more, so as never to fight a
+        // window manager that keeps it elsewhere.
+        if (const std::optional<QPoint> returning = std::exchange(m_returning, {});
+            returning && *origin != *returning)
+            moveDeviceClient(m_page, *returning);
     }
 
-    // Stretched as the window manager says, or far beyond the page's size by one that says
+    // Qt takes the window manager's reports as they come, and of several waiting only the
+    // last: after a stretch it may keep the stretched size and place while the page stands
+    // normal again, and give them to the window manager as the page is shown the next time
+    // (icewm then shows it full-screen). Qt is told where the page stands, as a report would
+    // tell it, without moving the page.
+    void correctQt(QPoint origin)
+    {
+        const std::optional<QSize> size = deviceClientSize(m_page);
+        if (size && !isOwnDeviceSize(m_page, scaled(m_page->size(), m_page->devicePixelRatio())))
+            QWindowSystemInterface::handleGeometryChange(m_page->windowHandle(),
+                                                         QRect(origin, *size));
+    }
+
+    // The normal place is where the window manager last reported the page at its own size, if
+    // the page is still there (a report may be old by the time it is read): where it placed the
+    // page as it came on the screen, or where the user left it after a drag. Not every step is
+    // reported: fluxbox moves the page to the screen's corner, or takes its border away, before
+    // it stretches it, and reports only the stretched page, or the normal one at its own idea
+    // of the place.
+    void learnPlace(QPoint origin, bool stretched)
+    {
+        if (m_returning)
+            return;
+        const std::optional<QRect> reported = reportedDeviceClientGeometry(m_page);
+        if (reported && reported->topLeft() == origin && isOwnDeviceSize(m_page, reported->size()))
+            m_place = origin;
+        else if (!m_place && !stretched) // not reported yet
+            m_place = origin;
+    }
+
+    // Stretched as the window manager says, or beyond the page's size by one that says
     // nothing.
     bool isStretched() const
     {
-        const QSize largest = m_page->maximumSize() + QSize(StretchMargin, StretchMargin);
-        const QSize size = m_page->size();
-        return size.width() > largest.width() || size.height() > largest.height() ||
+        const std::optional<QSize> size = deviceClientSize(m_page);
+        const QSize own = scaled(m_page->maximumSize(), m_page->devicePixelRatio());
+        return (size && !isOwnDeviceSize(m_page, *size) &&
+                (size->width() > own.width() || size->height() > own.height())) ||
                isStretchedByWindowManager(m_page);
     }
 
     QWidget *m_page;
-    // The last two places the page stood at in the normal state, the latest last.
-    QList<QPoint> m_places;
+    // Where the page last stood in the normal state.
+    std::optional<QPoint> m_place;
     // Where a page that was stretched is on its way back to.
     std::optional<QPoint> m_returning;
 };
 
 } // namespace
+
+bool isOwnDeviceSize(const QWidget *page, QSize deviceSize)
+{
+    const QSize own = scaled(page->maximumSize(), page->devicePixelRatio());
+    return qAbs(deviceSize.width() - own.width()) <= FrameChangeMargin &&
+           qAbs(deviceSize.height() - own.height()) <= FrameChangeMargin;
+}
 
 void keepNormalState(QWidget *page)
 {

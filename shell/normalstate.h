@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QSize>
+
 class QWidget;
 
 // Keeps a page of fixed size out of the maximized and full-screen states, at its size and
@@ -12,3 +14,7 @@ class QWidget;
 // stretching the page over the screen: the page asks to be normal again at once, and goes back
 // to where it last stood normal. Shading and iconifying leave the page's size and place alone.
 void keepNormalState(QWidget *page);
+
+// Whether a client size in device pixels is the page's own, give or take what a window
+// manager's frame changes of it; a stretched page's is far from it.
+bool isOwnDeviceSize(const QWidget *page, QSize deviceSize);

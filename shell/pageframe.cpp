@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shell/pageframe.h"
 
+#include "shell/normalstate.h"
+
 #include "platform/screen/windowsystem.h"
 #include "platform/screen/x11.h"
 
@@ -74,6 +76,11 @@ void PageFrame::fitClientToFrame()
     // On X only the window manager's own report counts: Qt's margins are rounded, and
     // missing while a page is being framed anew, and a wrong frame would resize the pages.
     const std::optional<QSize> reported = deviceFrame(m_page);
+    // A window manager may frame a stretched window its own way (fluxbox leaves out the
+    // border of a maximized one), and report the new frame before the new state: only a page
+    // standing normal, at its own size, shows the frame the pages wear.
+    if (reported && reported->isValid() && !standsNormal())
+        return;
     const QSize frame = reported ? *reported
                                  : (m_page->frameGeometry().size() - m_page->geometry().size()) *
                                        m_page->devicePixelRatio();
@@ -84,6 +91,12 @@ void PageFrame::fitClientToFrame()
         each->m_page->setFixedSize(each->clientSizeInFrame());
         each->keepExactSize();
     }
+}
+
+bool PageFrame::standsNormal() const
+{
+    const std::optional<QSize> size = deviceClientSize(m_page);
+    return size && isOwnDeviceSize(m_page, *size) && !isStretchedByWindowManager(m_page);
 }
 
 void PageFrame::fitClientToScreen()
@@ -105,9 +118,9 @@ void PageFrame::fitClientToScreen()
     // Dropped at the size it had on the screen it came from, a page may not fit whole where
     // the user left it, and the window manager pushes it aside before telling: at this screen's
     // size it fits where the user left it, where the window manager last reported it.
-    const std::optional<QPoint> reported = reportedDeviceClientOrigin(m_page);
-    if (origin && reported && onScreen(*reported))
-        origin = reported;
+    const std::optional<QRect> reported = reportedDeviceClientGeometry(m_page);
+    if (origin && reported && onScreen(reported->topLeft()))
+        origin = reported->topLeft();
     m_page->setFixedSize(clientSizeInFrame());
     keepExactSize();
     if (origin)

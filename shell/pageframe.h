@@ -34,6 +34,8 @@ public:
 
 private:
     void fitClientToFrame();
+    // Whether the window manager holds the page in its normal state, at its own size.
+    bool standsNormal() const;
     // Sizes the client area again for the scale of the screen the page is now on.
     void fitClientToScreen();
     // The client size that leaves the outer size exact, in device pixels, and the logical

@@ -5,10 +5,10 @@
 
 FramingFilter::FramingFilter(std::unique_ptr<XServer> server) : m_server(std::move(server)) {}
 
-std::optional<QPoint> FramingFilter::reportedPlace(xcb_window_t id) const
+std::optional<QRect> FramingFilter::reportedGeometry(xcb_window_t id) const
 {
-    const auto place = m_reported.constFind(id);
-    return place == m_reported.cend() ? std::nullopt : std::make_optional(*place);
+    const auto geometry = m_reported.constFind(id);
+    return geometry == m_reported.cend() ? std::nullopt : std::make_optional(*geometry);
 }
 
 bool FramingFilter::nativeEventFilter(const QByteArray &type, void *message, qintptr *)
@@ -22,7 +22,7 @@ bool FramingFilter::nativeEventFilter(const QByteArray &type, void *message, qin
     case XCB_CONFIGURE_NOTIFY | 0x80: {
         const auto *report = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
         if (m_server->isTopLevel(report->window))
-            m_reported[report->window] = QPoint(report->x, report->y);
+            m_reported[report->window] = QRect(report->x, report->y, report->width, report->height);
         return false;
     }
     case XCB_UNMAP_NOTIFY:

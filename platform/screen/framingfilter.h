@@ -4,6 +4,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QHash>
 #include <QPoint>
+#include <QRect>
 
 #include <xcb/xcb.h>
 
@@ -13,7 +14,7 @@
 
 // Follows which of the program's top-level windows a window manager has taken into a frame,
 // and so whether the X server's reports on a window's place count from the screen's corner or
-// from the frame's; and where the window manager last reported each shown window.
+// from the frame's; and where and how large the window manager last reported each shown window.
 class FramingFilter : public QAbstractNativeEventFilter
 {
 public:
@@ -38,7 +39,7 @@ public:
 
     explicit FramingFilter(std::unique_ptr<XServer> server);
 
-    std::optional<QPoint> reportedPlace(xcb_window_t id) const;
+    std::optional<QRect> reportedGeometry(xcb_window_t id) const;
 
     // The program has asked for a window not on the screen to be moved there.
     void movingTo(xcb_window_t id, QPoint place) { m_requested[id] = place; }
@@ -55,7 +56,7 @@ private:
     std::unique_ptr<XServer> m_server;
     QHash<xcb_window_t, bool> m_framed;
     // The window manager's reports (sent ones) since each window was last shown.
-    QHash<xcb_window_t, QPoint> m_reported;
+    QHash<xcb_window_t, QRect> m_reported;
     // The program's last move of each window not on the screen, until it is carried out.
     QHash<xcb_window_t, QPoint> m_requested;
     // Windows the program showed (true) or hid while the window manager was behind.

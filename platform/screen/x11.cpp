@@ -193,11 +193,11 @@ std::optional<QPoint> deviceClientOrigin(const QWidget *window)
     return rootPosition(connection, xcb_window_t(window->winId()));
 }
 
-std::optional<QPoint> reportedDeviceClientOrigin(const QWidget *window)
+std::optional<QRect> reportedDeviceClientGeometry(const QWidget *window)
 {
     if (!connectionFor(window) || !window->isVisible())
         return {};
-    return framingFilter()->reportedPlace(xcb_window_t(window->winId()));
+    return framingFilter()->reportedGeometry(xcb_window_t(window->winId()));
 }
 
 std::optional<QPoint> deviceContentOrigin(const QWidget *window)

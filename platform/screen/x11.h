@@ -31,11 +31,12 @@ std::optional<QSize> deviceClientSize(const QWidget *window);
 // Where a shown window's client area lies, as the X server has it now.
 std::optional<QPoint> deviceClientOrigin(const QWidget *window);
 
-// Where the window manager last reported a shown window's client area since it showed it:
-// where it placed it, or where the user left it after a drag; empty until it has reported it.
-// The X server may have the window elsewhere already, where the window manager moved it again
-// and has not reported it yet.
-std::optional<QPoint> reportedDeviceClientOrigin(const QWidget *window);
+// Where and how large the window manager last reported a shown window's client area since it
+// showed it: where it placed it, where the user left it after a drag, or where it stretched it;
+// empty until it has reported it. The X server may have the window elsewhere already, where
+// the window manager or the program moved it again and it has not reported it (not every
+// window manager reports each move).
+std::optional<QRect> reportedDeviceClientGeometry(const QWidget *window);
 
 // Where a window's content is drawn on the screen: its client area's origin, but for a window
 // drawn through OpenGL (the browser's), whose content may stand a pixel higher.

@@ -169,15 +169,15 @@ FramingFilterTest::Outcome deliver(FramingFilter &filter, const Step &step)
 
 Q_DECLARE_METATYPE(Steps)
 Q_DECLARE_METATYPE(Now)
-Q_DECLARE_METATYPE(std::optional<QPoint>)
+Q_DECLARE_METATYPE(std::optional<QRect>)
 
 void FramingFilterTest::followsEvents_data()
 {
     QTest::addColumn<Now>("now");
     QTest::addColumn<Steps>("steps");
-    QTest::addColumn<std::optional<QPoint>>("reported");
+    QTest::addColumn<std::optional<QRect>>("reported");
     QTest::addColumn<QStringList>("actions");
-    const std::optional<QPoint> none;
+    const std::optional<QRect> none;
     const Now viewable{true, XCB_MAP_STATE_VIEWABLE};
 
     // Where Qt takes a window to be.
@@ -202,7 +202,7 @@ void FramingFilterTest::followsEvents_data()
         << QStringList();
     QTest::newRow("the window manager's last report is kept")
         << Now{} << Steps{sentConfigure(50, 60), sentConfigure(70, 80)}
-        << std::optional<QPoint>(QPoint(70, 80)) << QStringList();
+        << std::optional<QRect>(QRect(70, 80, 800, 600)) << QStringList();
     QTest::newRow("an unmap forgets the report")
         << Now{} << Steps{sentConfigure(50, 60), unmapNotify()} << none << QStringList();
 
@@ -233,7 +233,7 @@ void FramingFilterTest::followsEvents()
 {
     QFETCH(Now, now);
     QFETCH(Steps, steps);
-    QFETCH(std::optional<QPoint>, reported);
+    QFETCH(std::optional<QRect>, reported);
     QFETCH(QStringList, actions);
 
     auto server = std::make_unique<FakeXServer>(now);
@@ -251,9 +251,9 @@ void FramingFilterTest::followsEvents()
         }
     }
     QCOMPARE(outcomes, expected);
-    QCOMPARE(filter.reportedPlace(page).has_value(), reported.has_value());
+    QCOMPARE(filter.reportedGeometry(page).has_value(), reported.has_value());
     if (reported)
-        QCOMPARE(*filter.reportedPlace(page), *reported);
+        QCOMPARE(*filter.reportedGeometry(page), *reported);
     QCOMPARE(x->actions, actions);
 }
 
