@@ -106,7 +106,8 @@ private:
         if (!origin || !isViewable(m_page))
             return;
         const bool stretched = toldStretched || isStretched();
-        learnPlace(*origin, stretched);
+        if (!stretched && !m_returning)
+            learnPlace(*origin);
         if (stretched) {
             // Asked in this order, the window manager first makes the page normal, wherever
             // it then puts it, and then moves it back to its place.
@@ -144,15 +145,14 @@ private:
     // page as it came on the screen, or where the user left it after a drag. Not every step is
     // reported: fluxbox moves the page to the screen's corner, or takes its border away, before
     // it stretches it, and reports only the stretched page, or the normal one at its own idea
-    // of the place.
-    void learnPlace(QPoint origin, bool stretched)
+    // of the place. openbox gives a page of fixed size full screen at its own size, in the
+    // screen's corner: a page in a stretched state has no normal place.
+    void learnPlace(QPoint origin)
     {
-        if (m_returning)
-            return;
         const std::optional<QRect> reported = reportedDeviceClientGeometry(m_page);
         if (reported && reported->topLeft() == origin && isOwnDeviceSize(m_page, reported->size()))
             m_place = origin;
-        else if (!m_place && !stretched) // not reported yet
+        else if (!m_place) // not reported yet
             m_place = origin;
     }
 
