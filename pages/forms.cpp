@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "pages/forms.h"
 
-#include "shell/startupphases.h"
 #include "pages/SDIMAIN/SDIMAIN.h"
 #include "pages/form_3d/form_3d.h"
 #include "pages/preview/preview.h"
 #include "pages/theend/theend.h"
 #include "shell/application.h"
-#include "platform/browser/browser.h"
+#include "shell/startupphases.h"
 
 TfrmMain *frmMain = nullptr;
 Tfrm3D *frm3D = nullptr;
@@ -22,9 +21,6 @@ void createForms()
 
 void createMainForm()
 {
-    // The address page's browser would create it; made first, its cost shows on its own.
-    Browser::profile();
-    noteStartupPhase("browser profile");
     frmMain = new TfrmMain;
     if (auto *app = Application::instance())
         app->setMainWindow(frmMain);

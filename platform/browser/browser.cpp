@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFocusEvent>
 #include <QOpenGLWidget>
+#include <QPainter>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
@@ -15,6 +16,7 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
+#include <QWindow>
 
 #include <csignal>
 #ifdef __GLIBC__
@@ -133,7 +135,6 @@ Browser::Browser(QWidget *parent)
 {
     // Ahead of Qt WebEngine's own, which its view has just installed.
     installSiteAccessibility();
-    setPage(new QuietPage(profile(), this));
     // The engine's view arrives as its page is first shown and has its window composed through
     // OpenGL: a window made for plain drawing would then be replaced by a new native one, which
     // the window manager may have put on the screen already. A hidden OpenGL child has the
@@ -142,11 +143,6 @@ Browser::Browser(QWidget *parent)
 
     connect(this, &QWebEngineView::loadProgress, this,
             [this](int percent) { emit progressChange(percent, 100); });
-    connect(page(), &QWebEnginePage::renderProcessTerminated, this, [this] {
-        m_rendererGone = true;
-        holdFocus(true);
-        m_watchdog.rendererEnded();
-    });
     connect(this, &QWebEngineView::loadStarted, this, [this] { m_rendererGone = false; });
     connect(this, &QWebEngineView::loadFinished, this, [this] {
         if (!m_rendererGone) {
@@ -154,22 +150,44 @@ Browser::Browser(QWidget *parent)
             emit documentComplete();
         }
     });
-    // A site behind the other pages is held still: its scripts and animations would take the
-    // processor from the page in front. A load in flight goes on; the page is held once it ends.
-    // Shown again, the engine makes it active at once, as it was. A held page still answers the
-    // watchdog's questions: its silence means a hang, as ever.
-    connect(page(), &QWebEnginePage::visibleChanged, this, &Browser::followVisibility);
-    connect(page(), &QWebEnginePage::loadingChanged, this, &Browser::followVisibility);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && now->window() == window() && now != this && !isAncestorOf(now))
             m_focusOutside = now;
     });
 }
 
+void Browser::startEngine()
+{
+    if (m_engineStarted)
+        return;
+    m_engineStarted = true;
+    // The engine and its profile take longer to set up than the rest of the program's start:
+    // the page's first frame is on the screen by now (see showEvent()).
+    setPage(new QuietPage(profile(), this));
+    if (isVisible()) {
+        // As the view tells the page when it is shown.
+        QShowEvent shown;
+        QWebEngineView::showEvent(&shown);
+        update();
+    }
+    connect(page(), &QWebEnginePage::renderProcessTerminated, this, [this] {
+        m_rendererGone = true;
+        holdFocus(true);
+        m_watchdog.rendererEnded();
+    });
+    // A site behind the other pages is held still: its scripts and animations would take the
+    // processor from the page in front. A load in flight goes on; the page is held once it ends.
+    // Shown again, the engine makes it active at once, as it was. A held page still answers the
+    // watchdog's questions: its silence means a hang, as ever.
+    connect(page(), &QWebEnginePage::visibleChanged, this, &Browser::followVisibility);
+    connect(page(), &QWebEnginePage::loadingChanged, this, &Browser::followVisibility);
+}
+
 Browser::~Browser()
 {
     // The view's own end hides the page: nothing of this browser is left to follow it.
-    disconnect(page(), nullptr, this, nullptr);
+    if (m_engineStarted)
+        disconnect(page(), nullptr, this, nullptr);
 }
 
 void Browser::giveBackFreedMemory()
@@ -182,8 +200,27 @@ void Browser::giveBackFreedMemory()
 #endif
 }
 
+void Browser::paintEvent(QPaintEvent *event)
+{
+    // Until the engine draws its empty page, the area is as empty and as white. Not once it
+    // does: the site is drawn beneath the window's own drawing, which would hide it.
+    if (!m_engineStarted)
+        QPainter(this).fillRect(rect(), Qt::white);
+    else
+        QWebEngineView::paintEvent(event);
+}
+
 void Browser::showEvent(QShowEvent *event)
 {
+    // The engine is started once the window's first frame is on the screen (eventFilter()):
+    // the user's first act is to type. Until then there is no page for the view to tell it is
+    // shown, and the view would make one of Qt's own to tell.
+    if (!m_engineStarted) {
+        QWidget::showEvent(event);
+        if (window()->windowHandle())
+            window()->windowHandle()->installEventFilter(this);
+        return;
+    }
     QWebEngineView::showEvent(event);
     // The last site's frames are freed once its renderer has let them go, which a page held
     // still behind the others does only when shown again.
@@ -192,6 +229,10 @@ void Browser::showEvent(QShowEvent *event)
 
 void Browser::hideEvent(QHideEvent *event)
 {
+    if (!m_engineStarted) {
+        QWidget::hideEvent(event);
+        return;
+    }
     QWebEngineView::hideEvent(event);
     // Once the page that hid it is on the screen: with a big site just left, this takes
     // tens of milliseconds.
@@ -212,6 +253,12 @@ void Browser::holdFocus(bool hold)
 
 bool Browser::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Expose && watched == window()->windowHandle() &&
+        window()->windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        // Queued: the window draws its first frame as it takes this event.
+        QTimer::singleShot(0, this, &Browser::startEngine);
+    }
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
         const bool byUser = static_cast<QFocusEvent *>(event)->reason() != Qt::OtherFocusReason;
@@ -243,6 +290,7 @@ void Browser::navigate(const QString &address)
         url.setScheme(QString::fromLatin1(InvalidAddressScheme));
         url.setPath(text);
     }
+    startEngine();
     m_watchdog.sendLoad([this, url] { loadNow(url); });
 }
 

@@ -37,6 +37,13 @@ public:
     explicit Browser(QWidget *parent = nullptr);
     ~Browser() override;
 
+    // Sets up the engine and the page a site loads in, which takes longer than the rest of the
+    // program's start: done once the browser's window has shown its first frame, or at the
+    // first load if that comes sooner. Before that the area is empty, and page() would make a
+    // page of Qt's own instead.
+    void startEngine();
+    bool engineStarted() const { return m_engineStarted; }
+
     // The profile every browser loads in: Qt's default one, which keeps nothing on disk, able
     // to show text that is no address. Made on first use.
     static QWebEngineProfile *profile();
@@ -64,6 +71,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -73,6 +81,7 @@ private:
     void giveBackFreedMemory();
     void followVisibility();
 
+    bool m_engineStarted = false;
     // The renderer died: the load it ends has completed no document.
     bool m_rendererGone = false;
     // Once a renderer has ended, the engine gives the page the keyboard focus as soon as the

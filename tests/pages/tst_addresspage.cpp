@@ -46,6 +46,8 @@ void AddressPageTest::initTestCase()
     createForms();
     // The page's native window as the page makes it, before anything is shown.
     m_madeWindow = page()->winId();
+    // The browser's engine waits for the page's first frame.
+    QVERIFY(!ui::WebBrowser1(page())->engineStarted());
     m_server.serve("/", Site::framed());
 }
 
@@ -77,7 +79,9 @@ void AddressPageTest::startState()
 
 void AddressPageTest::theWindowShownIsTheWindowMade()
 {
-    // Once the browser's view has come (it comes with the page's first show), the page is still
+    // The engine is set up once the page is on the screen.
+    QTRY_VERIFY_WITH_TIMEOUT(ui::WebBrowser1(page())->engineStarted(), DueMs);
+    // Once the browser's view has come (it comes with the engine), the page is still
     // in the native window it was made with: a window replaced after it was made may already be
     // on the screen, and would vanish under the user's hands.
     QTRY_VERIFY_WITH_TIMEOUT(ui::WebBrowser1(page())->focusProxy(), DueMs);
