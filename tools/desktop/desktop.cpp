@@ -194,6 +194,10 @@ void VirtualDesktop::startWayland()
         StartMs);
     if (!m_ready)
         qWarning("weston's shell did not draw its background within %d s", StartMs / 1000);
+    // A weston just started on X takes the first click in its window for itself: no client is
+    // told of it. One on the bare background, where it does nothing, so that a test's first
+    // click reaches the page it is aimed at.
+    clickOnScreen(QPoint(1, 1));
 }
 
 void VirtualDesktop::startGnome()
