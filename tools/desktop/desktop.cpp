@@ -272,6 +272,8 @@ void VirtualDesktop::startGnome()
                          m_runtime->filePath(QStringLiteral("wayland-0")));
     m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
     m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    if (!m_setup.platform.isEmpty())
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), m_setup.platform);
 
     m_ready = waitUntil(
         [this] { return run(QStringLiteral("wmctrl"), {"-m"}, 2000).contains("Mutter"); }, StartMs);

@@ -62,11 +62,13 @@ qreal DesktopSetup::scale() const
 
 bool DesktopSetup::isSupported() const
 {
+    const bool waylandPlugin = QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                                             QStringLiteral("/platforms/libqwayland-generic.so"));
     if (isGnome())
         return !QStandardPaths::findExecutable(QStringLiteral("mutter")).isEmpty() &&
-               !QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty();
-    return !isWayland() || QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
-                                         QStringLiteral("/platforms/libqwayland-generic.so"));
+               !QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty() &&
+               (platform != QLatin1String("wayland") || waylandPlugin);
+    return !isWayland() || waylandPlugin;
 }
 
 QStringList DesktopSetup::names()
@@ -139,6 +141,9 @@ DesktopSetup DesktopSetup::named(const QString &name)
         setup.windowManager = QStringLiteral("weston");
     } else if (name == QLatin1String("gnome")) {
         setup.windowManager = QStringLiteral("mutter");
+    } else if (name == QLatin1String("gnome-wayland")) {
+        setup.windowManager = QStringLiteral("mutter");
+        setup.platform = QStringLiteral("wayland");
     } else {
         return setup;
     }

@@ -29,6 +29,9 @@ struct DesktopSetup
     // compositor, headless, with the X server it runs for X programs (a rootless Xwayland,
     // whose root window holds no pixels), where the tools drive the program as on X.
     QString windowManager = QStringLiteral("openbox");
+    // The Qt platform the program is started on ("wayland" beside mutter's X server); empty:
+    // the program's own choice.
+    QString platform;
 
     bool isWayland() const { return windowManager == QLatin1String("weston"); }
     bool isGnome() const { return windowManager == QLatin1String("mutter"); }
@@ -45,6 +48,10 @@ struct DesktopSetup
     qreal scale(int monitor) const;
     qreal scale() const;
 
+    // The desktops a user drives a whole run on; named() knows "gnome-wayland" too: mutter's
+    // Wayland with the program on it, where nothing outside the program can drive it or read
+    // its windows (a headless mutter has no input devices), for the tests in the program's
+    // own process.
     static QStringList names();
     // One of names(); an unknown name gives the plain openbox desktop.
     static DesktopSetup named(const QString &name);
