@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 OpenerRecorder::OpenerRecorder() : m_path(qgetenv("PATH"))
@@ -46,12 +47,22 @@ QProcessEnvironment OpenerRecorder::environment() const
 
 bool OpenerRecorder::running() const
 {
-    // A program's QProcess::startDetached returns once the stand-in runs: from then on it is
-    // here until it has written its run down. Ended runs linger as zombies, with no command.
+    // A program's QProcess::startDetached returns once the stand-in is being started: from then
+    // on it is here until it has written its run down. Ended runs linger as zombies, with no
+    // command. It returns as the new program's descriptors close, a moment before the kernel
+    // has laid out its arguments: until then the shell it runs in has no command line yet, and
+    // counts as the stand-in too.
     const QByteArray script = QFile::encodeName(m_bin.filePath("xdg-open"));
+    static const QString shell = QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath();
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (command.open(QIODevice::ReadOnly) && command.readAll().split('\0').contains(script))
+        if (!command.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = command.readAll();
+        if (line.split('\0').contains(script))
+            return true;
+        if (line.isEmpty() &&
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == shell)
             return true;
     }
     return false;
