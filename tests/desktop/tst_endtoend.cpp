@@ -93,14 +93,14 @@ void EndToEndTest::wholeRun()
     const QString main = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
     QVERIFY(!main.isEmpty());
     // The frame comes first, the size that fits it a moment later.
-    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->outerGeometry(main).size(), QSize(740, 550), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->outerGeometry(main).size(), QSize(740, 550), DueMs);
     const QRect mainOuter = m_desktop->outerGeometry(main);
     QCOMPARE(mainOuter.topLeft(), QPoint(270, 237)); // centred on the 1280 x 1024 desktop
 
     // The user drags the address page elsewhere before loading.
     m_desktop->run("xdotool", {"windowmove", main, "100", "80"});
     QTRY_VERIFY_WITH_TIMEOUT(m_desktop->outerGeometry(main).topLeft() != mainOuter.topLeft(),
-                             30000);
+                             DueMs);
     const QPoint moved = m_desktop->outerGeometry(main).topLeft();
 
     const QString preview = startAndLoad(tornivo);
@@ -123,13 +123,13 @@ void EndToEndTest::wholeRun()
     QCOMPARE(m_desktop->outerGeometry(farewell), QRect(moved, QSize(740, 550)));
 
     m_desktop->click(farewell, partnerLink);
-    QCOMPARE(m_opener.opened(1, 60000), QStringList{TfrmTheEnd::FirstPartner.referral.toString()});
+    QCOMPARE(m_opener.opened(1, DueMs), QStringList{TfrmTheEnd::FirstPartner.referral.toString()});
 
     m_desktop->clickForward(farewell, Page::Farewell); // Exit
-    QVERIFY(tornivo.finished(20000));
+    QVERIFY(tornivo.finished(DueMs));
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), DueMs);
     QCOMPARE(tornivo.writtenFiles(), QStringList());
 }
 
@@ -155,10 +155,10 @@ void EndToEndTest::closingAnyPageEndsTheProgram()
         QVERIFY(!(window = usersteps::finish(*m_desktop, window)).isEmpty());
 
     m_desktop->run("wmctrl", {"-i", "-c", window});
-    QVERIFY(tornivo.finished(20000));
+    QVERIFY(tornivo.finished(DueMs));
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), DueMs);
 }
 
 namespace {
@@ -263,7 +263,7 @@ void EndToEndTest::desktops()
     QSize expectedSize = framed ? outerSize : QSizeF(QSizeF(734, 525) * scale).toSize();
     // The frame comes first, the size that fits it a moment later.
     QTRY_VERIFY2_WITH_TIMEOUT(m_desktop->outerGeometry(main).size() == expectedSize,
-                              qPrintable(text(m_desktop->outerGeometry(main))), 10000);
+                              qPrintable(text(m_desktop->outerGeometry(main))), DueMs);
     const QRect outer = m_desktop->outerGeometry(main);
     // With several monitors the page opens wholly on the one that holds the desktop's centre.
     const QRect monitor = setup.monitorGeometries().at(setup.centreMonitor());
@@ -294,10 +294,10 @@ void EndToEndTest::desktops()
     QString preview, scene;
     const auto loadPromoteAndGoBack = [&] {
         QVERIFY(QTest::qWaitFor(
-            [&] { return !m_desktop->isWindowVisible(pages::caption(Page::Address)); }, 30000));
+            [&] { return !m_desktop->isWindowVisible(pages::caption(Page::Address)); }, DueMs));
         preview = m_desktop->waitForWindow(pages::caption(Page::Preview));
         QVERIFY(!preview.isEmpty());
-        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), DueMs);
 
         const QRect area = browserArea(client.size(), scale);
         const int border = qRound(4 * scale);
@@ -309,7 +309,7 @@ void EndToEndTest::desktops()
             return mismatch =
                        framedPageMismatch(m_desktop->screenshot(preview), area, border, slack);
         };
-        if (!QTest::qWaitFor([&] { return previewMismatch().isEmpty(); }, 10000)) {
+        if (!QTest::qWaitFor([&] { return previewMismatch().isEmpty(); }, DueMs)) {
             // What the preview showed, for the one who finds out why.
             const QString path =
                 QDir::temp().filePath(QStringLiteral("tornivo-%1-preview-shown.png")
@@ -322,7 +322,7 @@ void EndToEndTest::desktops()
         // The card stands 247 pixels high in the middle of any view at scale 1.
         scene = usersteps::promote(*m_desktop, preview);
         QVERIFY(!scene.isEmpty());
-        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(placed(scene)), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(placed(scene)), DueMs);
         const qreal expectedShare = 247 / (area.height() / scale);
         qreal share = 0;
         QVERIFY2(QTest::qWaitFor(
@@ -330,7 +330,7 @@ void EndToEndTest::desktops()
                          share = cardShareOnAxis(m_desktop->screenshot(scene), area);
                          return qAbs(share / expectedShare - 1) <= 0.02;
                      },
-                     15000),
+                     DueMs),
                  qPrintable(QStringLiteral("%1 % of the view's height instead of %2 %")
                                 .arg(share * 100)
                                 .arg(expectedShare * 100)));
@@ -338,12 +338,12 @@ void EndToEndTest::desktops()
         // Back twice, each page where the last one was.
         m_desktop->clickBack(scene, Page::Scene);
         QVERIFY(QTest::qWaitFor(
-            [&] { return m_desktop->isMapped(preview) && !m_desktop->isMapped(scene); }, 20000));
-        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
+            [&] { return m_desktop->isMapped(preview) && !m_desktop->isMapped(scene); }, DueMs));
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), DueMs);
         m_desktop->clickBack(preview, Page::Preview);
         QVERIFY(QTest::qWaitFor(
-            [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(preview); }, 20000));
-        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
+            [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(preview); }, DueMs));
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), DueMs);
         int differing = 0;
         QRect differences;
         QImage site;
@@ -360,7 +360,7 @@ void EndToEndTest::desktops()
                             }
                     return differing == 0;
                 },
-                10000)) {
+                DueMs)) {
             // Both pictures, for the one who finds out why.
             const QString row = QString::fromLatin1(QTest::currentDataTag());
             const QString sitePath =
@@ -397,17 +397,17 @@ void EndToEndTest::desktops()
         QCOMPARE(m_desktop->outerGeometry(main).size(), expectedSize);
         m_desktop->typeAddress(main, m_server.url("/site"));
         QVERIFY(QTest::qWaitFor(
-            [&] { return !m_desktop->isWindowVisible(pages::caption(Page::Address)); }, 30000));
-        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), 10000);
+            [&] { return !m_desktop->isWindowVisible(pages::caption(Page::Address)); }, DueMs));
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(preview), qPrintable(placed(preview)), DueMs);
         QCOMPARE(usersteps::promote(*m_desktop, preview), scene);
-        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(placed(scene)), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(scene), qPrintable(placed(scene)), DueMs);
         const QString farewell = usersteps::finish(*m_desktop, scene);
         QVERIFY(!farewell.isEmpty());
-        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(farewell), qPrintable(placed(farewell)), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(farewell), qPrintable(placed(farewell)), DueMs);
         m_desktop->clickBack(farewell, Page::Farewell);
         QVERIFY(QTest::qWaitFor(
-            [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(farewell); }, 20000));
-        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), 10000);
+            [&] { return m_desktop->isMapped(main) && !m_desktop->isMapped(farewell); }, DueMs));
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlace(main), qPrintable(placed(main)), DueMs);
     }
 
     // On monitors of different scales the user drags the address page wholly onto a monitor
@@ -425,7 +425,7 @@ void EndToEndTest::desktops()
         QVERIFY2(m_desktop->drag(main, to - m_desktop->outerGeometry(main).topLeft()),
                  qPrintable(placed(main)));
         QTRY_VERIFY2_WITH_TIMEOUT(m_desktop->outerGeometry(main).size() == expectedSize,
-                                  qPrintable(placed(main)), 10000);
+                                  qPrintable(placed(main)), DueMs);
         QVERIFY2(monitors[other].contains(m_desktop->outerGeometry(main)),
                  qPrintable(placed(main)));
         client = m_desktop->clientGeometry(main);
@@ -436,12 +436,12 @@ void EndToEndTest::desktops()
     }
 
     QVERIFY(m_desktop->closeWindow(pages::caption(Page::Address)));
-    QVERIFY2(tornivo.finished(10000),
+    QVERIFY2(tornivo.finished(DueMs),
              qPrintable(QStringLiteral("the address page %1; the windows:\n%2")
                             .arg(main, m_desktop->run("xwininfo", {"-root", "-tree"}))));
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), DueMs);
     QCOMPARE(tornivo.writtenFiles(), QStringList());
 }
 
@@ -485,15 +485,15 @@ void EndToEndTest::desktopOnWayland()
 
     // The address page at start is active, the address box focused with its text selected:
     // what the user types replaces it.
-    QVERIFY(QTest::qWaitFor([&] { return look() && isAddressPage(); }, 30000));
-    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
+    QVERIFY(QTest::qWaitFor([&] { return look() && isAddressPage(); }, DueMs));
+    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, DueMs),
              qPrintable(text(page)));
     m_desktop->run("xdotool", {"type", "--delay", "5", m_server.url("/site").toString()});
     m_desktop->run("xdotool", {"key", "Return"});
 
     // The preview shows the browser's area as the browser showed it, all four sides.
-    QVERIFY2(QTest::qWaitFor(isPreview, 30000), qPrintable(mismatch));
-    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
+    QVERIFY2(QTest::qWaitFor(isPreview, DueMs), qPrintable(mismatch));
+    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, DueMs),
              qPrintable(text(page)));
 
     // Enter presses Promote, which has the focus; the card covers as much of its view as on
@@ -506,24 +506,24 @@ void EndToEndTest::desktopOnWayland()
                      share = look() ? cardShareOnAxis(shown, area) : 0;
                      return qAbs(share / expectedShare - 1) <= 0.02;
                  },
-                 20000),
+                 DueMs),
              qPrintable(QStringLiteral("%1 % of the view's height instead of %2 %")
                             .arg(share * 100)
                             .arg(expectedShare * 100)));
-    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
+    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, DueMs),
              qPrintable(text(page)));
 
     // Back twice: Enter on the scene page's Back, which has the focus there, then a click on
     // the preview's.
     m_desktop->run("xdotool", {"key", "Return"});
-    QVERIFY2(QTest::qWaitFor(isPreview, 20000), qPrintable(mismatch));
-    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
+    QVERIFY2(QTest::qWaitFor(isPreview, DueMs), qPrintable(mismatch));
+    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, DueMs),
              qPrintable(text(page)));
     const QRect preview = page;
     const QPoint back = page.topLeft() + client.topLeft() +
                         pagelayout::place(Page::Preview, "btnPrev", client.size()).center();
     m_desktop->clickOnScreen(back);
-    if (!QTest::qWaitFor([&] { return look() && isAddressPage(); }, 20000)) {
+    if (!QTest::qWaitFor([&] { return look() && isAddressPage(); }, DueMs)) {
         // What the screen shows then, for the one who finds out why.
         const QString picture = QDir::temp().filePath(QStringLiteral("tornivo-wayland-back.png"));
         m_desktop->screen().save(picture);
@@ -537,7 +537,7 @@ void EndToEndTest::desktopOnWayland()
                              .arg(preview.height())
                              .arg(picture)));
     }
-    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, 10000),
+    QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, DueMs),
              qPrintable(text(page)));
 
     // Qt's decoration there has a maximize box beside the close box, whatever the page asks
@@ -559,10 +559,10 @@ void EndToEndTest::desktopOnWayland()
 
     // The close box of the page's decoration ends the program.
     m_desktop->clickOnScreen(page.topRight() + QPoint(-16, 15));
-    QVERIFY(tornivo.finished(20000));
+    QVERIFY(tornivo.finished(DueMs));
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), DueMs);
     QCOMPARE(tornivo.writtenFiles(), QStringList());
 }
 

@@ -69,11 +69,11 @@ void ExecutableTest::closingTheAddressPageEndsTheProgram()
 
     if (loading) {
         m_desktop->typeAddress(window, m_server.url("/slow"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/slow") == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/slow") == 1, DueMs);
     }
 
     m_desktop->closeWindow(pages::caption(Page::Address));
-    QVERIFY(tornivo.finished(20000));
+    QVERIFY(tornivo.finished(DueMs));
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
     QCOMPARE(tornivo.writtenFiles(), QStringList());
@@ -86,11 +86,11 @@ void ExecutableTest::wholeLoadWritesNothing()
     const QString window = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
     QVERIFY(!window.isEmpty());
     // One second after the load the preview page replaces the address page.
-    const QString preview = usersteps::load(*m_desktop, window, m_server.url("/site"), 60000);
+    const QString preview = usersteps::load(*m_desktop, window, m_server.url("/site"), DueMs);
     QVERIFY(!preview.isEmpty());
 
     m_desktop->run("wmctrl", {"-i", "-c", preview});
-    QVERIFY(tornivo.finished(20000));
+    QVERIFY(tornivo.finished(DueMs));
     QCOMPARE(tornivo.process().exitCode(), 0);
     QCOMPARE(tornivo.writtenFiles(), QStringList());
 }
@@ -118,7 +118,7 @@ void ExecutableTest::iconClassAndTitles()
     QVERIFY(shown.contains(
         QStringLiteral(R"(_NET_WM_ICON_NAME(UTF8_STRING) = "tornivo v1.04 - Раскрутка сайта")")));
     m_desktop->closeWindow(pages::caption(Page::Address));
-    QVERIFY(tornivo.finished(20000));
+    QVERIFY(tornivo.finished(DueMs));
 }
 
 void ExecutableTest::keyboardOnly()
@@ -128,7 +128,7 @@ void ExecutableTest::keyboardOnly()
     const QString main = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
     QVERIFY(!main.isEmpty());
     // The address box has the focus with its text selected: typing replaces it, Enter loads.
-    const QString preview = usersteps::load(*m_desktop, main, m_server.url("/site"), 60000);
+    const QString preview = usersteps::load(*m_desktop, main, m_server.url("/site"), DueMs);
     QVERIFY(!preview.isEmpty());
     QVERIFY(properties(preview).contains("Icon (32 x 32):"));
 
@@ -136,7 +136,7 @@ void ExecutableTest::keyboardOnly()
     // window system has given it to the page.
     const auto key = [this](const QString &window, const QString &keys) {
         m_desktop->run("xdotool", {"windowactivate", "--sync", window});
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->run("xdotool", {"getactivewindow"}), window, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->run("xdotool", {"getactivewindow"}), window, DueMs);
         QTest::qWait(300);
         m_desktop->run("xdotool", QStringList{"key", "--delay", "150"} + keys.split(' '));
         QTest::qWait(300);
@@ -157,17 +157,19 @@ void ExecutableTest::keyboardOnly()
             scene = shown.size() == 1 && shown.first() != preview ? shown.first() : QString();
             return !scene.isEmpty();
         },
-        30000));
+        DueMs));
 
     // Back has the focus while Finish is disabled. Once Finish is drawn enabled (dark text,
     // due 18 s after the entry), it has the focus, the user having left it where it was:
     // Enter presses it.
-    QVERIFY2(m_desktop->waitForForwardLook(scene, Page::Scene, false, 20000),
-             "The scene page was not drawn with Finish disabled within 20 s");
+    QVERIFY2(m_desktop->waitForForwardLook(scene, Page::Scene, false, DueMs),
+             qPrintable(QStringLiteral("The scene page was not drawn with Finish disabled "
+                                       "within %1 s")
+                            .arg(DueMs / 1000)));
     QVERIFY2(m_desktop->waitForForwardLook(scene, Page::Scene, true, 90000),
              "Finish was not drawn enabled within 90 s of the scene page's entry");
     key(scene, "Return");
-    const QString farewell = m_desktop->waitForWindow(pages::caption(Page::Farewell), 20000);
+    const QString farewell = m_desktop->waitForWindow(pages::caption(Page::Farewell), DueMs);
     QVERIFY(!farewell.isEmpty());
     QVERIFY(properties(farewell).contains("Icon (16 x 16):"));
 
@@ -176,17 +178,17 @@ void ExecutableTest::keyboardOnly()
     // with the first entry of their menu.
     key(farewell, "Tab Tab ctrl+End Left ctrl+Return");
     const QString host = QUrl::fromUserInput(TfrmTheEnd::MakerHost.toString()).toString();
-    QCOMPARE(opener.opened(1, 60000), QStringList{host});
+    QCOMPARE(opener.opened(1, DueMs), QStringList{host});
     key(farewell, "Menu");
     key(farewell, "Return");
-    QCOMPARE(opener.opened(1, 60000), QStringList{host});
+    QCOMPARE(opener.opened(1, DueMs), QStringList{host});
     key(farewell, "shift+F10");
     key(farewell, "Return");
-    QCOMPARE(opener.opened(1, 60000), QStringList{host});
+    QCOMPARE(opener.opened(1, DueMs), QStringList{host});
 
     // Shift+Tab leaves the text back to Back, then Exit; Enter ends the program.
     key(farewell, "shift+Tab shift+Tab Return");
-    QVERIFY(tornivo.finished(20000));
+    QVERIFY(tornivo.finished(DueMs));
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
 }
@@ -196,7 +198,7 @@ void ExecutableTest::debugVariableBringsBackTheEngineMessages()
     TornivoProcess tornivo(*m_desktop, debugging("1"));
     QVERIFY(!m_desktop->waitForActiveWindow(pages::caption(Page::Address)).isEmpty());
     m_desktop->closeWindow(pages::caption(Page::Address));
-    QVERIFY(tornivo.finished(20000));
+    QVERIFY(tornivo.finished(DueMs));
     QCOMPARE(tornivo.process().exitCode(), 0);
     // Qt WebEngine's report of its set-up, which it prints as the engine starts.
     QVERIFY(tornivo.process().readAll().contains("qt.webenginecontext"));
@@ -208,21 +210,23 @@ void ExecutableTest::hungSiteLoadsAfterContinueComesBack()
     const QString window = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
     QVERIFY(!window.isEmpty());
     m_desktop->typeAddress(window, m_server.url("/hangs"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/hangs") == 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests("/hangs") == 1, DueMs);
 
     // Continue comes back after ten seconds (the renderer is ended by then too); the user
     // tries once more at once, in vain, and then types a page of the same site, which takes
     // the focus from Continue to the box.
-    QVERIFY2(m_desktop->waitForForwardLook(window, Page::Address, true, 30000),
-             "Continue did not come back within 30 s of pressing it (due after 10 s)");
+    QVERIFY2(m_desktop->waitForForwardLook(window, Page::Address, true, DueMs),
+             qPrintable(QStringLiteral("Continue did not come back within %1 s of pressing it "
+                                       "(due after 10 s)")
+                            .arg(DueMs / 1000)));
     m_desktop->clickForward(window, Page::Address);
-    const QString preview = usersteps::load(*m_desktop, window, m_server.url("/site"), 60000);
+    const QString preview = usersteps::load(*m_desktop, window, m_server.url("/site"), DueMs);
     QVERIFY(!preview.isEmpty());
     const QImage shot = m_desktop->screenshot(preview);
     QCOMPARE(shot.pixel(200, 200) & 0xffffff, Site::Inside & 0xffffff);
 
     m_desktop->run("wmctrl", {"-i", "-c", preview});
-    QVERIFY(tornivo.finished(20000));
+    QVERIFY(tornivo.finished(DueMs));
     QCOMPARE(tornivo.process().exitCode(), 0);
 }
 

@@ -2,6 +2,7 @@
 // The tests' own harness: a desktop test program that dies mid-run, however it dies, leaves
 // none of its processes behind (its displays, window manager, the program and the browser
 // engine's processes), so that nothing outlives it and holds the test runner's output.
+#include "tests/support/testmain.h"
 #include "tools/desktop/desktop.h"
 
 #include <QDir>
@@ -130,9 +131,9 @@ void HarnessTest::deadTestLeavesNoProcess()
 
     ::kill(pid_t(test.processId()), signal);
     // On an abort Qt Test first prints every thread's stack with gdb, which takes a while.
-    QVERIFY(test.waitForFinished(60000));
+    QVERIFY(test.waitForFinished(DueMs));
     QStringList left;
-    QVERIFY2(QTest::qWaitFor([&] { return (left = alive(tree)).isEmpty(); }, 15000),
+    QVERIFY2(QTest::qWaitFor([&] { return (left = alive(tree)).isEmpty(); }, DueMs),
              qPrintable(left.join(QLatin1Char('\n'))));
 }
 

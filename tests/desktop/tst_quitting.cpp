@@ -101,14 +101,14 @@ void QuittingTest::closingEndsTheProgramCleanly()
     if (pageWindow < 0) {
         // Before the pages, the browser engine and the event loop.
         QTRY_VERIFY_WITH_TIMEOUT(
-            (output += tornivo.process().readAll()).contains("phase application object"), 30000);
+            (output += tornivo.process().readAll()).contains("phase application object"), DueMs);
     } else {
         const QString main = m_desktop->waitForActiveWindow(pages::caption(Page::Address));
         QVERIFY2(!main.isEmpty(), tornivo.process().readAll().constData());
         QVERIFY(load(main, path));
         window = main;
         if (!moment.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(moment) > 0, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(moment) > 0, DueMs);
         if (pageWindow >= 1) {
             window = waitForPageWindow(Page::Preview, QString());
             QVERIFY(!window.isEmpty());
@@ -126,13 +126,13 @@ void QuittingTest::closingEndsTheProgramCleanly()
     else
         QCOMPARE(::kill(pid_t(tornivo.process().processId()), signal), 0);
 
-    QVERIFY(tornivo.finished(30000));
+    QVERIFY(tornivo.finished(DueMs));
     output += tornivo.process().readAll();
     QCOMPARE(tornivo.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.process().exitCode(), 0);
     for (const char *alarm : {"crash", "segmentation", "abort", "core dumped"})
         QVERIFY2(!output.toLower().contains(alarm), output.constData());
-    QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tornivo.browserProcesses(), QList<qint64>(), DueMs);
     QCOMPARE(tornivo.writtenFiles(), QStringList());
 }
 
@@ -140,13 +140,13 @@ bool QuittingTest::load(const QString &window, const QString &path)
 {
     const int before = m_server.requests(path);
     m_desktop->typeAddress(window, m_server.url(path));
-    return QTest::qWaitFor([&] { return m_server.requests(path) > before; }, 20000);
+    return QTest::qWaitFor([&] { return m_server.requests(path) > before; }, DueMs);
 }
 
 QString QuittingTest::waitForPageWindow(Page page, const QString &other) const
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString window = m_desktop->waitForWindow(pages::caption(page), 30000);
+        const QString window = m_desktop->waitForWindow(pages::caption(page), DueMs);
         if (!window.isEmpty() && window != other)
             return window;
         QTest::qWait(200);

@@ -175,7 +175,7 @@ void SessionTest::endsBeforeAnyWindow()
     QProcess tornivo;
     tornivo.setProcessEnvironment(environment);
     tornivo.start(QStringLiteral(TORNIVO_EXECUTABLE), arguments);
-    QVERIFY(tornivo.waitForFinished(20000));
+    QVERIFY(tornivo.waitForFinished(DueMs));
     const QString printed = QString::fromLocal8Bit(tornivo.readAllStandardOutput());
     const QString reported = QString::fromLocal8Bit(tornivo.readAllStandardError());
     QCOMPARE(tornivo.exitStatus(), QProcess::NormalExit);
@@ -201,7 +201,7 @@ void SessionTest::addressArgument()
     if (!passesTheRule)
         address.remove(0, QStringLiteral("http://").size());
     TornivoProcess tornivo(*m_desktop, QProcessEnvironment(), QString(), {address});
-    const QString window = m_desktop->waitForWindow(pages::caption(Page::Address), 60000);
+    const QString window = m_desktop->waitForWindow(pages::caption(Page::Address), DueMs);
     QVERIFY2(!window.isEmpty(), tornivo.process().readAll().constData());
 
     // Nothing loads by itself; Enter presses Continue when the rule lets it.
@@ -216,10 +216,10 @@ void SessionTest::addressArgument()
         type(window, {"type", "--delay", "50", "http://"});
         type(window, {"key", "Return"});
     }
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(path), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(path), 1, DueMs);
 
     m_desktop->closeWindow(pages::caption(Page::Address));
-    QVERIFY(tornivo.finished(20000));
+    QVERIFY(tornivo.finished(DueMs));
     QCOMPARE(tornivo.process().exitCode(), 0);
     QCOMPARE(QString::fromUtf8(tornivo.process().readAll()), QString());
     QCOMPARE(tornivo.writtenFiles(), QStringList());
@@ -241,10 +241,10 @@ void SessionTest::desktopEntryOpensALink()
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     TornivoProcess launcher(*m_desktop, environment, QStringLiteral("gio"),
                             {"launch", entry, m_server.url("/linked").toString()});
-    QVERIFY(launcher.finished(20000));
+    QVERIFY(launcher.finished(DueMs));
     QCOMPARE(launcher.process().exitCode(), 0);
 
-    const QString window = m_desktop->waitForWindow(pages::caption(Page::Address), 60000);
+    const QString window = m_desktop->waitForWindow(pages::caption(Page::Address), DueMs);
     QVERIFY(!window.isEmpty());
     // The launcher has gone; the program is found by its window.
     const QString pid =
@@ -253,9 +253,9 @@ void SessionTest::desktopEntryOpensALink()
     QTest::qWait(1000);
     QCOMPARE(m_server.requests("/linked"), 0);
     type(window, {"key", "Return"});
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests("/linked"), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests("/linked"), 1, DueMs);
     m_desktop->closeWindow(pages::caption(Page::Address));
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists("/proc/" + pid), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists("/proc/" + pid), DueMs);
 }
 
 void SessionTest::noBusAndNoRuntimeFolderLeaveNothing_data()
@@ -304,33 +304,33 @@ void SessionTest::noBusAndNoRuntimeFolderLeaveNothing()
     if (killedBefore) {
         // Killed once its window shows: nothing of the run can clean up after it.
         tornivo.start(QStringLiteral(TORNIVO_EXECUTABLE));
-        QVERIFY(!m_desktop->waitForWindow(pages::caption(Page::Address), 60000).isEmpty());
+        QVERIFY(!m_desktop->waitForWindow(pages::caption(Page::Address), DueMs).isEmpty());
         tornivo.kill();
-        QVERIFY(tornivo.waitForFinished(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(pages::caption(Page::Address)), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(processesWithHome(folders.path("home")), QList<qint64>(), 10000);
+        QVERIFY(tornivo.waitForFinished(DueMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isWindowVisible(pages::caption(Page::Address)), DueMs);
+        QTRY_COMPARE_WITH_TIMEOUT(processesWithHome(folders.path("home")), QList<qint64>(), DueMs);
         tornivo.readAll();
     }
     tornivo.start(QStringLiteral(TORNIVO_EXECUTABLE), {m_server.url(path).toString()});
 
     // A whole load, so that the browser engine's processes have run too.
-    const QString window = m_desktop->waitForWindow(pages::caption(Page::Address), 60000);
+    const QString window = m_desktop->waitForWindow(pages::caption(Page::Address), DueMs);
     QVERIFY2(!window.isEmpty(), tornivo.readAll().constData());
     type(window, {"key", "Return"});
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(path), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(path), 1, DueMs);
     if (signal == 0)
         QVERIFY(m_desktop->closeWindow(pages::caption(Page::Address)));
     else
         QCOMPARE(::kill(pid_t(tornivo.processId()), signal), 0);
     // Ended as a close ends it, whatever asked.
-    QVERIFY(tornivo.waitForFinished(30000));
+    QVERIFY(tornivo.waitForFinished(DueMs));
     QCOMPARE(tornivo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tornivo.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(tornivo.readAll()), QString());
 
     // Nothing outlives the run: no bus, no engine process, no folder, not even the runtime
     // folder named, nor one a killed run left.
-    QTRY_COMPARE_WITH_TIMEOUT(processesWithHome(folders.path("home")), QList<qint64>(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(processesWithHome(folders.path("home")), QList<qint64>(), DueMs);
     QCOMPARE(folders.writtenFiles(), QStringList());
     QCOMPARE(filesUnder(temporary.path()), QStringList());
 }

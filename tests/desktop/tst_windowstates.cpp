@@ -58,7 +58,7 @@ QString WindowStatesTest::tool(const QString &program, const QStringList &argume
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(10000);
+    process.waitForFinished(DueMs);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
@@ -77,7 +77,7 @@ bool WindowStatesTest::windowManagerCaughtUp(const QWidget *page)
                         {"-id", QString::number(page->winId()), "_NET_WM_STATE"})
                 .contains(QLatin1String("_NET_WM_STATE_SKIP_TASKBAR"));
         },
-        20000);
+        DueMs);
     askState(page, QStringLiteral("remove,skip_taskbar"));
     return caughtUp;
 }
@@ -96,7 +96,7 @@ void WindowStatesTest::bringUp(PageWindow *page)
     QTRY_VERIFY2_WITH_TIMEOUT(
         isViewable(page) && deviceClientOrigin(page) == place,
         qPrintable(at() + QStringLiteral(" instead of %1, %2").arg(place->x()).arg(place->y())),
-        10000);
+        DueMs);
 }
 
 void WindowStatesTest::pageKeepsSizeAndPlace_data()
@@ -157,7 +157,7 @@ void WindowStatesTest::pageKeepsSizeAndPlace()
             .arg(place.x())
             .arg(place.y());
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(kept(), qPrintable(stands()), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(kept(), qPrintable(stands()), DueMs);
 
     // The next page opens where this one stands.
     bringUp(pages::all()[(size_t(page) + 1) % pages::all().size()].window());

@@ -64,7 +64,7 @@ void MakeRunTest::startsTheProgramOnADesktop()
                  qPrintable(output()));
         QVERIFY(screen.closeWindow(pages::caption(Page::Address)));
     }
-    QVERIFY2(make.waitForFinished(20000), qPrintable(output()));
+    QVERIFY2(make.waitForFinished(DueMs), qPrintable(output()));
     QCOMPARE(make.exitStatus(), QProcess::NormalExit);
     QVERIFY2(make.exitCode() == 0, qPrintable(output()));
 }

@@ -162,9 +162,9 @@ private:
         for (PageWindow *shown : {static_cast<PageWindow *>(frmPreview), page}) {
             shown->show();
             shown->raise();
-            QVERIFY(QTest::qWaitForWindowExposed(shown, 30000));
+            QVERIFY(QTest::qWaitForWindowExposed(shown, DueMs));
             shown->activateWindow();
-            QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), DueMs);
         }
         frmPreview->hide();
     }
@@ -180,7 +180,7 @@ void AccessibilityTest::initTestCase()
     m_server.serve("/field", Site::framedWith("<h1>Заголовок сайта</h1><input autofocus>"
                                               "<a href=\"/more\">Ссылка сайта</a>"));
     // The bridge switches on once it has reached the accessibility bus.
-    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), DueMs);
     createForms();
     frmTheEnd->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmTheEnd, DueMs));
@@ -273,7 +273,7 @@ void AccessibilityTest::onlyTheAddressBoxIsFocusedBeforeAnyLoad()
     // made before the window is mapped, and nothing else would activate it.
     QVERIFY(QTest::qWaitForWindowExposed(frmMain, DueMs));
     frmMain->activateWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), ui::url(frmMain), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), ui::url(frmMain), DueMs);
     // The browser has shown nothing: no document of its claims the focus.
     QCOMPARE(focusedObjects(), QList{accessible(ui::url(frmMain))});
     frmMain->hide();
@@ -410,7 +410,7 @@ void AccessibilityTest::siteIsReadable()
     QVERIFY(QTest::qWaitForWindowExposed(frmMain, DueMs));
     QSignalSpy loaded(ui::WebBrowser1(frmMain), &Browser::documentComplete);
     ui::WebBrowser1(frmMain)->navigate(m_server.url("/").toString());
-    QVERIFY(loaded.wait(30000));
+    QVERIFY(loaded.wait(DueMs));
     // The site's tree comes from the renderer a moment after the load.
     const auto find = [](QAccessibleInterface *root, QAccessible::Role role, const QString &text) {
         QList<QAccessibleInterface *> waiting{root};
@@ -427,7 +427,7 @@ void AccessibilityTest::siteIsReadable()
         return false;
     };
     QAccessibleInterface *browser = accessible(ui::WebBrowser1(frmMain));
-    QTRY_VERIFY_WITH_TIMEOUT(find(browser, QAccessible::Heading, "Заголовок сайта"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(find(browser, QAccessible::Heading, "Заголовок сайта"), DueMs);
     QVERIFY(find(browser, QAccessible::Link, "Ссылка сайта"));
     frmMain->hide();
 }
@@ -503,11 +503,11 @@ void AccessibilityTest::hiddenPagesAreNeitherFocusedNorShowing()
     while (from == Page::Scene && !pressed->isEnabled())
         frm3D->Timer1Timer(); // Finish comes with the spin-up; the ticks come from the test
     QVERIFY(ui::press(pressed));
-    QTRY_VERIFY_WITH_TIMEOUT(ui::page(to)->isVisible() && !ui::page(from)->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui::page(to)->isVisible() && !ui::page(from)->isVisible(), DueMs);
     QVERIFY(QTest::qWaitForWindowExposed(ui::page(to), DueMs));
     // The window system takes the keyboard from the hidden page as it activates the shown one.
     QTRY_VERIFY_WITH_TIMEOUT(
-        !QApplication::focusWidget() || QApplication::focusWidget()->isVisible(), 30000);
+        !QApplication::focusWidget() || QApplication::focusWidget()->isVisible(), DueMs);
 
     // The program's windows are its pages: none that never comes to the screen.
     QAccessibleInterface *application = accessible(qApp);
@@ -552,14 +552,14 @@ void AccessibilityTest::siteFocusIsToldOnlyWithTheKeyboard()
     // the keyboard stays in the address box: no focus of the site is told.
     QSignalSpy loaded(browser, &Browser::documentComplete);
     browser->navigate(m_server.url("/field").toString());
-    QVERIFY(loaded.wait(30000));
+    QVERIFY(loaded.wait(DueMs));
     ui::Timer1(frmMain)->setEnabled(false); // the capture comes from the test
-    QTRY_VERIFY_WITH_TIMEOUT(!toldOfSite(QAccessible::TextCaretMoved).isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!toldOfSite(QAccessible::TextCaretMoved).isEmpty(), DueMs);
     QCOMPARE(toldOfSite(QAccessible::Focus), QList<QAccessibleInterface *>());
 
     // The user moves into the site: the focus told is the field's, the one object focused.
     browser->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY_WITH_TIMEOUT(!toldOfSite(QAccessible::Focus).isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!toldOfSite(QAccessible::Focus).isEmpty(), DueMs);
     QAccessibleInterface *field = told(recorded(QAccessible::Focus).last());
     QVERIFY(isOfSite(field));
     QCOMPARE(field->role(), QAccessible::EditableText);
@@ -567,7 +567,7 @@ void AccessibilityTest::siteFocusIsToldOnlyWithTheKeyboard()
 
     // Once the page is left, the field told of is neither focused nor showing.
     frmMain->Timer1Timer();
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible() && !frmMain->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible() && !frmMain->isVisible(), DueMs);
     QVERIFY(!field->state().focused && field->state().invisible);
     frmPreview->hide();
 }

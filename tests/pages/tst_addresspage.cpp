@@ -213,7 +213,7 @@ void AddressPageTest::realLoadReportsProgressAndArmsCapture()
     QTest::keyClicks(ui::url(frmMain), m_server.url("/").toString());
     QSignalSpy complete(ui::WebBrowser1(frmMain), &Browser::documentComplete);
     QTest::keyClick(ui::url(frmMain), Qt::Key_Return);
-    QVERIFY(complete.wait(30000));
+    QVERIFY(complete.wait(DueMs));
     QVERIFY(ui::Timer1(page())->enabled());
     QVERIFY(!ui::Timer2(page())->enabled());
     QVERIFY(ui::StatusBar(frmMain)->currentMessage().startsWith(
@@ -241,7 +241,7 @@ void AddressPageTest::whiteSpaceAroundTheAddress()
     QSignalSpy complete(ui::WebBrowser1(frmMain), &Browser::documentComplete);
     const int requests = m_server.requests("/");
     QTest::keyClick(ui::url(frmMain), Qt::Key_Return);
-    QVERIFY(complete.wait(30000));
+    QVERIFY(complete.wait(DueMs));
     QCOMPARE(ui::url(frmMain)->text(), typed);
     QCOMPARE(m_server.requests("/"), requests + 1);
     QCOMPARE(ui::WebBrowser1(frmMain)->url(), m_server.url("/"));

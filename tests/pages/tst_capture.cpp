@@ -121,7 +121,7 @@ void CaptureTest::init()
     // of it after the last hand-off hid it, since icewm can leave a page that is mapped again
     // in its old frame off the screen for good. Qt may hold the page exposed before it is on
     // the screen again.
-    QVERIFY(waitUntilWithdrawn(frmMain, 30000));
+    QVERIFY(waitUntilWithdrawn(frmMain, DueMs));
     frmMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(frmMain, DueMs));
     if (deviceClientOrigin(frmMain))
@@ -147,7 +147,7 @@ void CaptureTest::load(const QString &path)
         });
         QTest::keyClicks(url, m_server.url(path).toString());
         QTest::keyClick(url, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(complete, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(complete, DueMs);
     }
     // Shown once the screen has the site's inside in the middle and its border in the corner
     // (before the engine has drawn the page it shows the page's background alone).
@@ -179,9 +179,9 @@ void CaptureTest::load(const QString &path)
                    (inside & 0xffffff) &&
                pixelShown(QPoint(1, 1)) == (border & 0xffffff);
     };
-    QTRY_VERIFY_WITH_TIMEOUT(siteShown(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(siteShown(), DueMs);
     frmMain->Timer1Timer();
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), DueMs);
 }
 
 bool CaptureTest::isFramed(const QImage &image, QRgb inside, QRgb border, int borderWidth)
@@ -264,7 +264,7 @@ void CaptureTest::windowOverTheBrowserIsInThePicture()
     const QPoint end = corner + QPoint(device(80), device(60));
 
     frmMain->WebBrowser1DocumentComplete();
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), DueMs);
     const QImage image = picture();
     // To a device pixel at a fractional scale, where the two windows' edges are rounded apart.
     const int slack = ratio() == qFloor(ratio()) ? 0 : 1;
@@ -301,7 +301,7 @@ void CaptureTest::severalCompletionsGiveOneCaptureAfterTheFirst()
                                 .arg(left)
                                 .arg(count->remainingTime())));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), DueMs);
     QTest::qWait(1500);
     QCOMPARE(captures, 1);
     disconnect(counting);
@@ -316,7 +316,7 @@ void CaptureTest::previewTakesAddressPagePosition()
     const QPoint dropped = onFirstMonitor(QPoint(61, 93));
     QVERIFY(moveAsDragged(frmMain, dropped));
     frmMain->WebBrowser1DocumentComplete();
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), DueMs);
     QVERIFY(!frmMain->isVisible());
     // All pages wear one frame: the client areas meet exactly where the frames do, and Qt
     // may learn a new window's frame late. Until the window manager has mapped the page, it
@@ -390,7 +390,7 @@ void CaptureTest::quickBackShowsTheAddressPage()
         const xcb_window_t now = parentOf(frmMain);
         return now != frame && now != rootWindow() && frmMain->windowHandle()->isExposed();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(framedAnew(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(framedAnew(), DueMs);
     QTRY_VERIFY_WITH_TIMEOUT(!frmPreview->isVisible(), DueMs);
     QTRY_COMPARE_WITH_TIMEOUT(deviceClientOrigin(frmMain).value_or(QPoint()),
                               client.value_or(QPoint()), DueMs);
@@ -412,7 +412,7 @@ void CaptureTest::partOffTheScreenIsWhite()
     QVERIFY(moveAsDragged(frmMain, onFirstMonitor(QPoint(-device(200), device(100)))));
     const int off = device(-ui::WebBrowser1(frmMain)->mapToGlobal(QPoint()).x());
     frmMain->WebBrowser1DocumentComplete();
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), DueMs);
     const QImage image = picture();
     QVERIFY(isDeviceSizeOf(image.size(), ui::WebBrowser1(frmMain)->size()));
     // To a device pixel: Qt's logical position of a window is rounded.

@@ -101,7 +101,7 @@ void KeyboardTest::showActive(PageWindow *page)
     // the page is active: whether the window system has activated it yet is of no account.
     page->show();
     page->raise();
-    QVERIFY(QTest::qWaitForWindowExposed(page, 30000));
+    QVERIFY(QTest::qWaitForWindowExposed(page, DueMs));
     page->activateWindow();
 }
 
@@ -250,7 +250,7 @@ void KeyboardTest::continueThenBackKeepsFocusInSight()
     QCOMPARE(url->selectedText(), url->text());
 
     // The capture, then Back on the preview by the keyboard.
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible() && !frmMain->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible() && !frmMain->isVisible(), DueMs);
     QVERIFY(QTest::qWaitForWindowActive(frmPreview, DueMs));
     QCOMPARE(QApplication::focusWidget(), ui::btnNext(frmPreview));
     QTest::keyClick(ui::btnNext(frmPreview), Qt::Key_Tab);
@@ -265,7 +265,7 @@ void KeyboardTest::continueThenBackKeepsFocusInSight()
     QSignalSpy clicks(ui::btnNext(frmMain), &QAbstractButton::clicked);
     QTest::keyClick(url, Qt::Key_Return);
     QCOMPARE(clicks.count(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), DueMs);
     ui::url(frmMain)->setText(TfrmMain::DefaultAddress);
 }
 
@@ -276,7 +276,7 @@ void KeyboardTest::enterInTheSiteIsTheSites()
     showActive(frmMain);
     ui::url(frmMain)->setText(m_server.url("/keys").toString());
     ui::btnNext(frmMain)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible() && !frmMain->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible() && !frmMain->isVisible(), DueMs);
     ui::btnPrev(frmPreview)->click();
     QVERIFY(QTest::qWaitForWindowActive(frmMain, DueMs));
     QVERIFY(ui::btnNext(frmMain)->isEnabled());

@@ -111,7 +111,7 @@ void ShellTest::errorBoxShowsEscapedErrorAndLoopGoesOn()
         afterThrow = true; // never reached
     });
     QTimer::singleShot(50, this, [&] { nextEventRan = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), DueMs);
     QCOMPARE(title, QStringLiteral("tornivo v1.04 - Раскрутка сайта"));
     QCOMPARE(text, QStringLiteral("Not enough timers available."));
     QCOMPARE(icon, QMessageBox::Critical);

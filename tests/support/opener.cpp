@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/opener.h"
 
+#include "tests/support/testmain.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -72,7 +74,7 @@ QStringList OpenerRecorder::opened()
 {
     // Every run started so far is written down once none is running; their order among
     // themselves is the order they were written in.
-    if (!QTest::qWaitFor([this] { return !running(); }, 20000))
+    if (!QTest::qWaitFor([this] { return !running(); }, DueMs))
         return {QStringLiteral("(the opener is still running)")};
     QFile log(m_bin.filePath("xdg-open.log"));
     if (!log.open(QIODevice::ReadOnly))

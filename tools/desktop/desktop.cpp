@@ -29,11 +29,6 @@ VirtualDesktop::VirtualDesktop(const DesktopSetup &setup)
         startX();
 }
 
-// How long a display, a window manager or a compositor may take to start: seconds when idle, but
-// a machine busy with other builds and tests may hold one back for much longer, while nothing is
-// wrong. A start that takes longer says which part did not come.
-static constexpr int StartMs = 60000;
-
 bool VirtualDesktop::waitUntil(const std::function<bool()> &condition, int timeoutMs) const
 {
     // An event-loop wait: a test's own web server in this process goes on answering.
@@ -50,8 +45,8 @@ bool VirtualDesktop::startXServer(QSize screen)
     const QString geometry = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
     m_server->start(QStringLiteral("Xvfb"),
                     {"-displayfd", "1", "-screen", "0", geometry, "-nolisten", "tcp", "-noreset"});
-    if (!waitUntil([this] { return m_server->canReadLine(); }, StartMs)) {
-        qWarning("Xvfb did not tell its display number within %d s", StartMs / 1000);
+    if (!waitUntil([this] { return m_server->canReadLine(); }, DueWaitMs)) {
+        qWarning("Xvfb did not tell its display number within %d s", DueWaitMs / 1000);
         return false;
     }
     m_display = QLatin1Char(':') + QString::fromLatin1(m_server->readLine()).trimmed();
@@ -93,8 +88,8 @@ void VirtualDesktop::startX()
                     return run("xrandr", {"--listmonitors"})
                         .startsWith(QStringLiteral("Monitors: %1").arg(count));
                 },
-                StartMs)) {
-            qWarning("xrandr did not set up %d monitors within %d s", count, StartMs / 1000);
+                DueWaitMs)) {
+            qWarning("xrandr did not set up %d monitors within %d s", count, DueWaitMs / 1000);
             return;
         }
     }
@@ -120,10 +115,10 @@ void VirtualDesktop::startX()
     }
     // The window manager is ready once it has claimed the screen.
     m_ready = waitUntil([this] { return !run(QStringLiteral("wmctrl"), {"-m"}, 2000).isEmpty(); },
-                        StartMs);
+                        DueWaitMs);
     if (!m_ready)
         qWarning("%s did not claim the screen within %d s", qPrintable(m_setup.windowManager),
-                 StartMs / 1000);
+                 DueWaitMs / 1000);
 }
 
 void VirtualDesktop::startWayland()
@@ -178,8 +173,8 @@ void VirtualDesktop::startWayland()
                              {"search", "--onlyvisible", "--class", "^Weston Compositor$"}, 2000);
                 return QFile::exists(socket) && !window.isEmpty();
             },
-            StartMs)) {
-        qWarning("weston did not show its window and socket within %d s", StartMs / 1000);
+            DueWaitMs)) {
+        qWarning("weston did not show its window and socket within %d s", DueWaitMs / 1000);
         return;
     }
     // The keys go to the compositor's window, whatever the pointer does.
@@ -191,9 +186,9 @@ void VirtualDesktop::startWayland()
             const QImage shot = screen();
             return !shot.isNull() && pageOnScreen(shot).isEmpty();
         },
-        StartMs);
+        DueWaitMs);
     if (!m_ready)
-        qWarning("weston's shell did not draw its background within %d s", StartMs / 1000);
+        qWarning("weston's shell did not draw its background within %d s", DueWaitMs / 1000);
     // A weston just started on X takes the first click in its window for itself: no client is
     // told of it. One on the bare background, where it does nothing, so that a test's first
     // click reaches the page it is aimed at.
@@ -222,8 +217,8 @@ void VirtualDesktop::startGnome()
     m_bus->setProcessEnvironment(compositor);
     m_bus->start(QStringLiteral("dbus-daemon"),
                  {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-    if (!waitUntil([this] { return m_bus->canReadLine(); }, StartMs)) {
-        qWarning("dbus-daemon did not tell its address within %d s", StartMs / 1000);
+    if (!waitUntil([this] { return m_bus->canReadLine(); }, DueWaitMs)) {
+        qWarning("dbus-daemon did not tell its address within %d s", DueWaitMs / 1000);
         return;
     }
     compositor.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
@@ -246,7 +241,7 @@ void VirtualDesktop::startGnome()
                 m_display = displayLine.match(log).captured(1);
                 return !m_display.isEmpty() || m_windowManager->state() == QProcess::NotRunning;
             },
-            StartMs) ||
+            DueWaitMs) ||
         m_display.isEmpty()) {
         qWarning("mutter did not start its X server:\n%s", qPrintable(log));
         return;
@@ -275,10 +270,11 @@ void VirtualDesktop::startGnome()
     if (!m_setup.platform.isEmpty())
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), m_setup.platform);
 
-    m_ready = waitUntil(
-        [this] { return run(QStringLiteral("wmctrl"), {"-m"}, 2000).contains("Mutter"); }, StartMs);
+    m_ready =
+        waitUntil([this] { return run(QStringLiteral("wmctrl"), {"-m"}, 2000).contains("Mutter"); },
+                  DueWaitMs);
     if (!m_ready)
-        qWarning("mutter did not claim the screen within %d s", StartMs / 1000);
+        qWarning("mutter did not claim the screen within %d s", DueWaitMs / 1000);
 }
 
 VirtualDesktop::~VirtualDesktop()

@@ -8,6 +8,7 @@
 #include "tools/desktop/tornivoprocess.h"
 #include "tools/driver/pagelayout.h"
 #include "tools/driver/pages.h"
+#include "tools/driver/wait.h"
 
 #include <QImage>
 #include <QProcess>
@@ -43,14 +44,15 @@ public:
 
     // Runs a command on this display (on Wayland: on the X display the compositor is shown
     // on) and returns what it printed (trimmed); empty on failure or when it has not ended
-    // within `timeoutMs` (a minute unless a poll asks for less).
-    QString run(const QString &program, const QStringList &arguments, int timeoutMs = 60000) const;
+    // within `timeoutMs` (what is due unless a poll asks for less).
+    QString run(const QString &program, const QStringList &arguments,
+                int timeoutMs = DueWaitMs) const;
     // Waits for a window whose title is exactly `title`; returns its id or an empty string.
-    QString waitForWindow(const QString &title, int timeoutMs = 30000) const;
+    QString waitForWindow(const QString &title, int timeoutMs = DueWaitMs) const;
     // Waits for a window whose title is exactly `title` that has the keyboard focus. The
     // program replaces the address page's first native window once the browser is set up; the
     // page is the one that stays, which is then made active.
-    QString waitForActiveWindow(const QString &title, int timeoutMs = 30000) const;
+    QString waitForActiveWindow(const QString &title, int timeoutMs = DueWaitMs) const;
     bool isWindowVisible(const QString &title) const;
     // Asks the window manager to close the window, as its close box does; false when there
     // was no such window to ask for.

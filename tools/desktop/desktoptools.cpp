@@ -75,7 +75,7 @@ bool VirtualDesktop::isWindowVisible(const QString &title) const
 
 bool VirtualDesktop::closeWindow(const QString &title) const
 {
-    const QString id = waitForWindow(title, 30000);
+    const QString id = waitForWindow(title);
     if (id.isEmpty())
         return false;
     if (!m_setup.windowManager.isEmpty()) {
@@ -151,7 +151,7 @@ bool VirtualDesktop::drag(const QString &id, QPoint offset) const
             {"-i", "-r", id, "-e",
              QStringLiteral("10,%1,%2,-1,-1").arg(corner.x()).arg(corner.y())});
         return waitUntil([&] { return clientGeometry(id).topLeft() == client.topLeft() + offset; },
-                         30000);
+                         DueWaitMs);
     }
     const auto at = [](QPoint p) {
         return QStringList{QString::number(p.x()), QString::number(p.y())};
@@ -163,7 +163,7 @@ bool VirtualDesktop::drag(const QString &id, QPoint offset) const
                                        QStringList{"sleep", "0.2", "mousemove"} + at(to) +
                                        QStringList{"sleep", "0.2", "mouseup", "1"});
     return waitUntil([&] { return clientGeometry(id).topLeft() == client.topLeft() + offset; },
-                     30000);
+                     DueWaitMs);
 }
 
 pagelayout::DeviceClient VirtualDesktop::deviceClient(const QString &id) const
@@ -246,7 +246,7 @@ QImage VirtualDesktop::screenshot(const QString &id) const
     endWithThisProcess(import);
     import.setProcessEnvironment(m_toolEnvironment);
     import.start(QStringLiteral("import"), {"-window", id, "png:-"});
-    if (!import.waitForFinished(60000))
+    if (!import.waitForFinished(DueWaitMs))
         return {};
     return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }

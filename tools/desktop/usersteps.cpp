@@ -30,25 +30,26 @@ QString promote(const VirtualDesktop &desktop, const QString &preview)
             scene = desktop.waitForWindow(pages::caption(Page::Scene), 1000);
             return !scene.isEmpty() && scene != preview;
         },
-        60000);
+        DueWaitMs);
     if (!shown)
-        qWarning("The scene page did not come within 60 s of Promote");
+        qWarning("The scene page did not come within %d s of Promote", DueWaitMs / 1000);
     return shown ? scene : QString();
 }
 
 QString finish(const VirtualDesktop &desktop, const QString &scene)
 {
-    if (!desktop.waitForForwardLook(scene, Page::Scene, false, 20000)) {
-        qWarning("The scene page was not drawn with Finish disabled within 20 s");
+    if (!desktop.waitForForwardLook(scene, Page::Scene, false, DueWaitMs)) {
+        qWarning("The scene page was not drawn with Finish disabled within %d s", DueWaitMs / 1000);
         return {};
     }
-    if (!desktop.waitForForwardLook(scene, Page::Scene, true, 60000)) {
-        qWarning("Finish was not drawn enabled within 60 s of the scene page's entry "
-                 "(due after 18 s)");
+    if (!desktop.waitForForwardLook(scene, Page::Scene, true, DueWaitMs)) {
+        qWarning("Finish was not drawn enabled within %d s of the scene page's entry "
+                 "(due after 18 s)",
+                 DueWaitMs / 1000);
         return {};
     }
     desktop.clickForward(scene, Page::Scene);
-    return desktop.waitForWindow(pages::caption(Page::Farewell), 20000);
+    return desktop.waitForWindow(pages::caption(Page::Farewell));
 }
 
 } // namespace usersteps

@@ -14,7 +14,7 @@ namespace usersteps {
 // Types an address into the address page and presses Enter: the preview, one second after the
 // site has loaded.
 QString load(const VirtualDesktop &desktop, const QString &main, const QUrl &site,
-             int timeoutMs = 60000);
+             int timeoutMs = DueWaitMs);
 // Promote on the preview: the scene page.
 QString promote(const VirtualDesktop &desktop, const QString &preview);
 // Finish on the scene page, once it is drawn available (18 seconds after the entry; until then

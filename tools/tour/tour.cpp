@@ -87,7 +87,7 @@ bool cardShown()
     bool swapped = false;
     const QMetaObject::Connection counting =
         QObject::connect(view, &CardView::frameSwapped, view, [&swapped] { swapped = true; });
-    const bool shown = waitFor([&swapped] { return swapped; }, 10000);
+    const bool shown = waitFor([&swapped] { return swapped; }, DueWaitMs);
     QObject::disconnect(counting);
     return shown;
 }
@@ -100,18 +100,18 @@ int tour(const QString &folder)
     createForms();
     frmMain->move(Application::centredOnDesktop(frmMain->outerSize()));
     frmMain->show();
-    if (!ui::waitForPage(frmMain, 10000))
+    if (!ui::waitForPage(frmMain, DueWaitMs))
         return 1;
 
     // The address page: the built-in site typed in and loaded.
     ui::typeAddress(site.url(QStringLiteral("/")));
     if (!ui::press(ui::btnNext(frmMain)) ||
-        !waitFor([] { return ui::Timer1(frmMain)->enabled(); }, 30000))
+        !waitFor([] { return ui::Timer1(frmMain)->enabled(); }, DueWaitMs))
         return 1;
     if (!picture(folder, 1, Page::Address))
         return 1;
 
-    if (!ui::waitForPage(frmPreview, 10000))
+    if (!ui::waitForPage(frmPreview, DueWaitMs))
         return 1;
     if (!picture(folder, 2, Page::Preview))
         return 1;
@@ -132,7 +132,7 @@ int tour(const QString &folder)
     if (!picture(folder, 4, Page::Scene, "card-spinning"))
         return 1;
 
-    if (!ui::press(ui::btnNext(frm3D)) || !ui::waitForPage(frmTheEnd, 10000) ||
+    if (!ui::press(ui::btnNext(frm3D)) || !ui::waitForPage(frmTheEnd, DueWaitMs) ||
         !picture(folder, 5, Page::Farewell))
         return 1;
     ui::press(ui::btnNext(frmTheEnd));
