@@ -7,11 +7,11 @@
 
 #include <QTest>
 
-// How long an in-process test gives the window system, a load, a renderer or a timer before it
-// takes them for lost: far more than they take beside busy processes, where Qt Test's own 5 s
-// is not; CTest's limit for the test bounds the rest. A wait whose length is what the test is
-// about (the watchdog's limits, a site left to run) says so where it is.
-constexpr int DueMs = 60000;
+// How long a test gives the window system, a load, a renderer, a timer or a program before it
+// takes them for lost: the tools' bound, far more than they take beside busy processes, where
+// Qt Test's own 5 s is not; CTest's limit for the test bounds the rest. A wait whose length is
+// what the test is about (the watchdog's limits, a site left to run) says so where it is.
+constexpr int DueMs = DueWaitMs;
 
 // Like QTEST_MAIN, but with the program's own start-up, so that tests see the same title,
 // error box, fonts and OpenGL format as the program.
