@@ -15,6 +15,9 @@
 
 #include <QProcess>
 
+// Longer than a window manager takes to animate a window back from its icon (openbox: 150 ms).
+constexpr int RestoreAnimationMs = 500;
+
 class WindowStatesTest : public QObject
 {
     Q_OBJECT
@@ -157,7 +160,15 @@ void WindowStatesTest::pageKeepsSizeAndPlace()
             .arg(place.x())
             .arg(place.y());
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(kept(), qPrintable(stands()), DueMs);
+    // Not QTRY_VERIFY: it takes a condition that turns false between two of its looks for one
+    // that never held.
+    QVERIFY2(QTest::qWaitFor(kept, DueMs), qPrintable(stands()));
+    if (request == QLatin1String("iconify")) {
+        // openbox animates a page back from its icon: the page stands at its place as it is
+        // shown again, its frame is moved about for 150 ms, and then it stands there once more.
+        QTest::qWait(RestoreAnimationMs);
+        QVERIFY2(QTest::qWaitFor(kept, DueMs), qPrintable(stands()));
+    }
 
     // The next page opens where this one stands.
     bringUp(pages::all()[(size_t(page) + 1) % pages::all().size()].window());
