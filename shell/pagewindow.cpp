@@ -7,6 +7,7 @@
 #include "shell/product.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFontDatabase>
@@ -144,6 +145,12 @@ void PageWindow::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
     m_frame->visibilityChanged(visible);
+    // A hidden page keeps no picture of itself: the backing store, as large as the page and on
+    // X shared with the server, is given back, and Qt makes it anew at the page's size, all of
+    // it painted, before the page is next on the screen.
+    if (!visible)
+        if (QBackingStore *store = backingStore())
+            store->resize(QSize(1, 1));
 }
 
 bool PageWindow::event(QEvent *event)
