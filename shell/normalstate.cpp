@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QRect>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
@@ -14,6 +15,7 @@
 
 #include <wayland-client-core.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -30,6 +32,13 @@ constexpr int FrameChangeMargin = 32;
 QSize scaled(QSize size, qreal factor)
 {
     return {qRound(size.width() * factor), qRound(size.height() * factor)};
+}
+
+bool isOwnSizeAt(const QWidget *page, QSize deviceSize, qreal ratio)
+{
+    const QSize own = scaled(page->maximumSize(), ratio);
+    return qAbs(deviceSize.width() - own.width()) <= FrameChangeMargin &&
+           qAbs(deviceSize.height() - own.height()) <= FrameChangeMargin;
 }
 
 void withdrawMaximize(QWindow *window)
@@ -157,12 +166,21 @@ private:
     }
 
     // Stretched as the window manager says, or beyond the page's size by one that says
-    // nothing.
+    // nothing. Not a page at its own size for another screen's scale: moved onto a monitor of
+    // another scale, it has the new scale a moment before the size that goes with it (on a
+    // busy machine long enough to be taken for a stretch, and the user's drag undone).
     bool isStretched() const
     {
         const std::optional<QSize> size = deviceClientSize(m_page);
         const QSize own = scaled(m_page->maximumSize(), m_page->devicePixelRatio());
-        return (size && !isOwnDeviceSize(m_page, *size) &&
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        const bool ownOnAScreen = size && std::any_of(screens.cbegin(), screens.cend(),
+                                                      [this, size](const QScreen *screen) {
+                                                          return isOwnSizeAt(
+                                                              m_page, *size,
+                                                              screen->devicePixelRatio());
+                                                      });
+        return (size && !ownOnAScreen &&
                 (size->width() > own.width() || size->height() > own.height())) ||
                isStretchedByWindowManager(m_page);
     }
@@ -178,9 +196,7 @@ private:
 
 bool isOwnDeviceSize(const QWidget *page, QSize deviceSize)
 {
-    const QSize own = scaled(page->maximumSize(), page->devicePixelRatio());
-    return qAbs(deviceSize.width() - own.width()) <= FrameChangeMargin &&
-           qAbs(deviceSize.height() - own.height()) <= FrameChangeMargin;
+    return isOwnSizeAt(page, deviceSize, page->devicePixelRatio());
 }
 
 void keepNormalState(QWidget *page)
