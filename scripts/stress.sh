@@ -46,9 +46,14 @@ cat "$logs"/run-*.log | awk -v failures="$logs/failures.txt" '
         next
     }
     /^ +Start +[0-9]+:/ { capturing = 0; next }
+    # Only the line right after a failure says where it failed; a skip has one too.
+    capturing > 0 && /Loc:/ && !located { next }
     capturing > 0 && /FAIL!|QFATAL|Loc:|Timeout|Exception|returned|Not Run/ {
         print "   " $0 >> failures; capturing--
-    }' >"$logs/results.txt"
+        located = ($0 ~ /FAIL!|QFATAL/)
+        next
+    }
+    { located = 0 }' >"$logs/results.txt"
 echo
 printf '%-50s %5s %7s\n' test runs passes
 sort "$logs/results.txt" | awk -F '\t' '
@@ -58,4 +63,9 @@ if [[ -s $logs/failures.txt ]]; then
     echo
     echo "Failures:"
     cat "$logs/failures.txt"
+    # The runs' whole output stays, for the one who finds out why.
+    kept=$(mktemp -d "${TMPDIR:-/tmp}/tornivo-stress-XXXXXX")
+    cp "$logs"/run-*.log "$kept/"
+    echo
+    echo "Each run's whole output: $kept"
 fi
