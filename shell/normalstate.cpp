@@ -136,8 +136,7 @@ private:
             moveDeviceClient(m_page, *returning);
     }
 
-    // Qt takes the window manager's reports as they come, and of several waiting only the
-    // last: after a stretch it may keep the stretched size and place while the page stands
+    // Qt takes the window manager's reports as they come: after a stretch it may keep the stretched size and place while the page stands
     // normal again, and give them to the window manager as the page is shown the next time
     // (icewm then shows it full-screen). Qt is told where the page stands, as a report would
     // tell it, without moving the page.

@@ -5,6 +5,7 @@
 #include "platform/screen/windowsystem.h"
 #include "platform/screen/x11connection.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QThread>
@@ -121,6 +122,12 @@ void takePlacesAsReported()
     if (installed || windowSystem() != WindowSystem::X11)
         return;
     installed = true;
+    // Qt drops a window's ConfigureNotify when a newer one for the same window is queued behind
+    // it, before any filter sees it: on a busy machine the window manager's report of a page it
+    // has just framed was lost behind its next change (a maximize asked right away), and the page
+    // was put back where it stood before it was framed. Qt merges mouse moves no more either;
+    // nothing on the pages is held up by a stream of them.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     qGuiApp->installNativeEventFilter(framingFilter());
 }
 

@@ -63,7 +63,8 @@ bool isViewable(const QWidget *window);
 // Qt gives those placed by their client area, by it.
 void moveDeviceClient(const QWidget *window, QPoint origin);
 
-// Has Qt take the X server's reports on where a top-level window stands as they were made.
+// Has Qt take the X server's reports on where a top-level window stands as they were made, each
+// of them (Qt would otherwise drop a report when a newer one waits behind it).
 // Qt asks the X server where a reported window is, and by then a window manager may have
 // taken the window into a new frame, still at the screen's corner: Qt would take the page to be
 // there (on monitors of different scales, on the other monitor, at its scale) and size and
