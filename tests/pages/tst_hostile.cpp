@@ -50,6 +50,9 @@ private:
     QWebEnginePage *webPage() const { return ui::WebBrowser1(frmMain)->page(); }
     // Pastes the address into the box, as the user would, and presses Enter.
     void enter(const QString &address);
+    // Back from the preview to the address page, as the user's click would come: once the
+    // window system has made the preview active.
+    void goBack();
     // The next site loads and is captured, whatever the last one left behind, and the browser
     // shows it.
     void nextSiteLoads();
@@ -283,10 +286,20 @@ void HostileTest::enter(const QString &address)
     QTest::keyClick(url, Qt::Key_Return);
 }
 
+void HostileTest::goBack()
+{
+    // Pressed before, while the window system still carries out the hand-off to the preview,
+    // the hand-off back comes while Qt still takes the address page for the active window: the
+    // window system's word that it is active again then changes nothing for Qt, which has let the
+    // hidden page's focus go, and the page is left with no focus at all.
+    QVERIFY(QTest::qWaitForWindowActive(frmPreview, DueMs));
+    frmPreview->btnPrevClick();
+}
+
 void HostileTest::nextSiteLoads()
 {
     if (frmPreview->isVisible())
-        frmPreview->btnPrevClick();
+        goBack();
     QVERIFY(frmMain->isVisible());
     if (!ui::btnNext(frmMain)->isEnabled()) {
         QVERIFY(ui::Timer2(frmMain)->enabled()); // its own ten seconds are the timer's test
@@ -307,7 +320,7 @@ void HostileTest::nextSiteLoads()
     // new renderer's first frame can reach the screen later than that, and the capture itself
     // is the capture test's matter. Here the browser must work again: back on the address
     // page, it shows the next site.
-    frmPreview->btnPrevClick();
+    goBack();
     const auto centre = [] {
         const QPoint point = ui::WebBrowser1(frmMain)->mapToGlobal(QPoint(360, 216));
         return QGuiApplication::primaryScreen()
@@ -442,7 +455,7 @@ void HostileTest::rendererKilled()
     } else {
         enter(m_server.url("/plain").toString());
         QTRY_VERIFY_WITH_TIMEOUT(frmPreview->isVisible(), DueMs);
-        frmPreview->btnPrevClick();
+        goBack();
     }
     const qint64 renderer = webPage()->renderProcessPid();
     QVERIFY(renderer > 0);
@@ -734,7 +747,7 @@ void HostileTest::hiddenSiteHeldStill()
     QCOMPARE(terminated.count(), 0);
 
     // Back, the site goes on where it stood, shown as it was.
-    frmPreview->btnPrevClick();
+    goBack();
     QTRY_VERIFY_WITH_TIMEOUT(webPage()->title().toInt() > held.toInt(), DueMs);
     const QPoint centre = ui::WebBrowser1(frmMain)->mapToGlobal(QPoint(360, 216));
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::primaryScreen()
