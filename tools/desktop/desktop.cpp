@@ -228,25 +228,29 @@ void VirtualDesktop::startGnome()
     endWithThisProcess(*m_windowManager);
     m_windowManager->setProcessEnvironment(compositor);
     m_windowManager->setStandardOutputFile(QProcess::nullDevice());
+    // Into a file: a pipe that nobody reads while the test runs would stop mutter once full.
+    const QString log = m_runtime->filePath(QStringLiteral("mutter.log"));
+    m_windowManager->setStandardErrorFile(log);
     m_windowManager->start(
         QStringLiteral("mutter"),
         {"--headless", "--wayland", "--virtual-monitor",
          QStringLiteral("%1x%2").arg(m_setup.screen.width()).arg(m_setup.screen.height())});
     // It picks a free X display itself and names it among its first messages.
     const QRegularExpression displayLine(QStringLiteral("Using public X11 display (:\\d+)"));
-    QString log;
+    const auto messages = [log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
     if (!waitUntil(
             [&] {
-                log += QString::fromUtf8(m_windowManager->readAllStandardError());
-                m_display = displayLine.match(log).captured(1);
+                m_display = displayLine.match(messages()).captured(1);
                 return !m_display.isEmpty() || m_windowManager->state() == QProcess::NotRunning;
             },
             DueWaitMs) ||
         m_display.isEmpty()) {
-        qWarning("mutter did not start its X server:\n%s", qPrintable(log));
+        qWarning("mutter did not start its X server:\n%s", qPrintable(messages()));
         return;
     }
-    m_windowManager->setStandardErrorFile(QProcess::nullDevice());
     const QStringList authority =
         QDir(m_runtime->path())
             .entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
