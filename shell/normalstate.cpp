@@ -136,10 +136,10 @@ private:
             moveDeviceClient(m_page, *returning);
     }
 
-    // Qt takes the window manager's reports as they come: after a stretch it may keep the stretched size and place while the page stands
-    // normal again, and give them to the window manager as the page is shown the next time
-    // (icewm then shows it full-screen). Qt is told where the page stands, as a report would
-    // tell it, without moving the page.
+    // Qt takes the window manager's reports as they come: after a stretch it may keep the
+    // stretched size and place while the page stands normal again, and give them to the window
+    // manager as the page is shown the next time (icewm then shows it full-screen). Qt is told
+    // where the page stands, as a report would tell it, without moving the page.
     void correctQt(QPoint origin)
     {
         const std::optional<QSize> size = deviceClientSize(m_page);
@@ -173,12 +173,11 @@ private:
         const std::optional<QSize> size = deviceClientSize(m_page);
         const QSize own = scaled(m_page->maximumSize(), m_page->devicePixelRatio());
         const QList<QScreen *> screens = QGuiApplication::screens();
-        const bool ownOnAScreen = size && std::any_of(screens.cbegin(), screens.cend(),
-                                                      [this, size](const QScreen *screen) {
-                                                          return isOwnSizeAt(
-                                                              m_page, *size,
-                                                              screen->devicePixelRatio());
-                                                      });
+        const bool ownOnAScreen =
+            size &&
+            std::any_of(screens.cbegin(), screens.cend(), [this, size](const QScreen *screen) {
+                return isOwnSizeAt(m_page, *size, screen->devicePixelRatio());
+            });
         return (size && !ownOnAScreen &&
                 (size->width() > own.width() || size->height() > own.height())) ||
                isStretchedByWindowManager(m_page);
