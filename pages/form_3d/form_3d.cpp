@@ -58,6 +58,13 @@ void Tfrm3D::preparePicture(const QPixmap &picture)
     ui->GLSceneViewer1->preparePicture(m_preparedTexture);
 }
 
+void Tfrm3D::forgetPreparedPicture()
+{
+    m_preparedPicture = QPixmap();
+    m_preparedTexture = QImage();
+    ui->GLSceneViewer1->forgetPreparedPicture();
+}
+
 void Tfrm3D::btnNextClick()
 {
     Timer1->setEnabled(false);

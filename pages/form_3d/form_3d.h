@@ -26,6 +26,9 @@ public:
     // A picture the preview shows, which Promote is likely to bring: the card's texture of it
     // is built now, so that the first frame after Promote has only to draw.
     void preparePicture(const QPixmap &picture);
+    // The preview's picture can no longer be promoted before a new capture replaces it (Back
+    // to the address page): its texture and copy are let go.
+    void forgetPreparedPicture();
 
     ScenePlane GLPlane1{QVector3D(0, 0, -1)};
     ScenePlane GLPlane2{QVector3D(0, 0, 1)}; // back to back with GLPlane1

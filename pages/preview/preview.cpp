@@ -46,6 +46,9 @@ void TfrmPreview::btnNextClick()
 
 void TfrmPreview::btnPrevClick()
 {
+    // Before the hand-off: the browser gives freed memory back as it is shown.
+    if (frm3D)
+        frm3D->forgetPreparedPicture();
     pageHandOff(this, frmMain, [] { frmMain->enableContinue(); });
 }
 

@@ -146,6 +146,32 @@ void CardRenderer::prepare(const QImage &picture)
     m_prepared.texture = buildTexture(picture);
 }
 
+void CardRenderer::forgetPrepared()
+{
+    m_prepared = {};
+    freeDeletedTextures();
+}
+
+void CardRenderer::forgetFaces()
+{
+    m_faces.clear();
+    freeDeletedTextures();
+}
+
+void CardRenderer::freeDeletedTextures()
+{
+    // A software renderer (llvmpipe) keeps the storage of the last texture it drew or built
+    // mipmaps with until its next draw, also once the texture is deleted: a draw of nothing (a
+    // triangle shrunk to a point) with no texture bound lets it go.
+    const QMatrix4x4 toAPoint(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m_program.bind();
+    m_program.setUniformValue(m_matrixLocation, toAPoint);
+    QOpenGLVertexArrayObject::Binder binder(&m_vao);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    m_program.release();
+}
+
 std::shared_ptr<QOpenGLTexture> CardRenderer::buildTexture(const QImage &picture) const
 {
     QImage rows = picture;

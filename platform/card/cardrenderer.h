@@ -33,8 +33,12 @@ public:
                 const SceneCamera &camera);
 
     // Builds the texture of a picture a plane is about to show, so that the first frame that
-    // shows it has only to draw. Kept until another picture is prepared.
+    // shows it has only to draw. Kept until another picture is prepared, or it is forgotten.
     void prepare(const QImage &picture);
+    void forgetPrepared();
+    // Lets go of the faces' textures and their pictures; each face builds its texture again
+    // (or takes the prepared one) when it is next drawn.
+    void forgetFaces();
 
     QByteArray rendererName() const { return m_rendererName; }
     // 0 when the textures get no anisotropic filtering.
@@ -53,6 +57,7 @@ private:
     };
     QOpenGLTexture *textureFor(size_t face, const QImage &picture);
     std::shared_ptr<QOpenGLTexture> buildTexture(const QImage &picture) const;
+    void freeDeletedTextures();
 
     QOpenGLShaderProgram m_program;
     QOpenGLBuffer m_corners;

@@ -184,6 +184,13 @@ void CardView::preparePicture(const QImage &texture)
     });
 }
 
+void CardView::forgetPreparedPicture()
+{
+    // Textures are freed only with their context current.
+    if (m_renderer)
+        onOwnSurface([this] { m_renderer->forgetPrepared(); });
+}
+
 void CardView::warmUp()
 {
     if (!prepareRenderer())
@@ -200,6 +207,9 @@ void CardView::warmUp()
         blank.texture.fill(Qt::white);
         m_renderer->render(blank.texture.size(), blank.texture.size(), {&blank}, SceneCamera());
         m_context->functions()->glFinish();
+        // The blank card's texture (1.6 MiB with its mipmaps) and picture have done their
+        // work; kept, they would stay until the first Promote.
+        m_renderer->forgetFaces();
     });
 }
 

@@ -35,6 +35,8 @@ public:
     // Builds the texture of a plane's picture (ScenePlane::texture) before the plane shows it,
     // while the view may still be hidden.
     void preparePicture(const QImage &texture);
+    // Lets go of the texture preparePicture() built.
+    void forgetPreparedPicture();
     // Draws a frame, reads it back and shows it; an empty image when nothing can be drawn.
     QImage grabFramebuffer();
 
