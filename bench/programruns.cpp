@@ -152,6 +152,7 @@ std::vector<Row> memoryPartRows(const VirtualDesktop &desktop, const QUrl &site,
         {"the pages' hidden OpenGL children", environment("TORNIVO_BENCH_WITHOUT", "page-opengl")},
         {"the registered page font", environment("TORNIVO_BENCH_WITHOUT", "page-font")},
         {"the card's context", environment("TORNIVO_BENCH_WITHOUT", "card")},
+        {"the caret's blink", environment("TORNIVO_BENCH_WITHOUT", "caret-blink")},
         {"the site's accessibility",
          environment("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-renderer-accessibility")},
         {"nothing, but malloc trimmed as each page is left",
@@ -171,6 +172,15 @@ std::vector<Row> memoryPartRows(const VirtualDesktop &desktop, const QUrl &site,
                         QStringLiteral("one run"), false});
     }
     return rows;
+}
+
+Row peakRow(const std::vector<double> &ownPeak, const std::vector<double> &barePeak)
+{
+    return {QStringLiteral("peak memory after a whole run"),
+            runs(ownPeak, 1, QStringLiteral(" MiB")),
+            runs(barePeak, 1, QStringLiteral(" MiB (bare browser)")),
+            ratioText(median(ownPeak), median(barePeak), "<= 1.05"),
+            !ownPeak.empty() && median(ownPeak) / median(barePeak) <= 1.05};
 }
 
 struct BareRun
@@ -307,7 +317,6 @@ std::vector<Row> programRows()
 
     const double cpuRatio = median(own) / median(bare);
     const double startRatio = median(ownStart) / median(bareStart);
-    const double memoryRatio = median(ownPeak) / median(barePeak);
     std::vector<Row> rows = {
         {QStringLiteral("processor, address page on a moving site, with helpers"),
          runs(own, 1, QStringLiteral(" % of a core")),
@@ -323,10 +332,7 @@ std::vector<Row> programRows()
          runs(bareSite, 0, QStringLiteral(" ms (bare browser)")),
          ratioText(median(ownSite), median(bareSite), "<= 1.25, as when first measured"),
          median(ownSite) > 0 && median(ownSite) / median(bareSite) <= 1.25},
-        {QStringLiteral("peak memory after a whole run"), runs(ownPeak, 1, QStringLiteral(" MiB")),
-         runs(barePeak, 1, QStringLiteral(" MiB (bare browser)")),
-         ratioText(median(ownPeak), median(barePeak), "<= 1.05"),
-         !ownPeak.empty() && memoryRatio <= 1.05},
+        peakRow(ownPeak, barePeak),
     };
     for (const Row &row : memoryPartRows(desktop, site, median(ownPeak), median(barePeak)))
         rows.push_back(row);
@@ -345,7 +351,15 @@ std::vector<Row> memoryRows()
     const QUrl site = server.url(QStringLiteral("/"));
     const WholeRun run = wholeRun(desktop, site, true);
     const BareRun reference = bareRun(desktop, site);
-    return memoryPartRows(desktop, site, run.peakKiB / 1024.0, reference.peakKiB / 1024.0);
+    std::vector<double> ownPeak, barePeak;
+    if (run.peakKiB > 0)
+        ownPeak.push_back(run.peakKiB / 1024.0);
+    if (reference.peakKiB > 0)
+        barePeak.push_back(reference.peakKiB / 1024.0);
+    std::vector<Row> rows = {peakRow(ownPeak, barePeak)};
+    for (const Row &row : memoryPartRows(desktop, site, median(ownPeak), median(barePeak)))
+        rows.push_back(row);
+    return rows;
 }
 
 QString startupPhases()

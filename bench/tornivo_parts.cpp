@@ -5,6 +5,8 @@
 //                but the address page, which its browser composes so)
 //   page-font    the Tahoma face the program registers (the system's sans-serif face instead)
 //   card         the card's OpenGL context (nothing drawn on the card, no shaders, no textures)
+//   caret-blink  the blinking of the text cursor (the address page is repainted at each blink,
+//                and Qt copies the whole page as it composes it with the browser)
 // TORNIVO_BENCH_TRIM=1 has glibc give its free memory back to the system whenever a page is
 // left (and so after a renderer ended behind it), to see whether the program should.
 // Nothing else differs from the program; this program is the benchmark's own and never
@@ -17,6 +19,7 @@
 #include "pages/theend/theend.h"
 #include "platform/card/cardview.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
@@ -53,6 +56,8 @@ int main(int argc, char *argv[])
     Program program(argc, argv);
     if (without == "page-font")
         QFontDatabase::removeAllApplicationFonts();
+    if (without == "caret-blink")
+        QApplication::setCursorFlashTime(0);
     createMainForm();
     if (without == "page-opengl")
         removeHiddenOpenGl(frmMain);
@@ -68,11 +73,12 @@ int main(int argc, char *argv[])
             for (QWidget *page : std::initializer_list<QWidget *>{frm3D, frmPreview, frmTheEnd})
                 removeHiddenOpenGl(page);
         if (without == "card") {
-            // A context that cannot be made: the view then never draws, nor warms up.
+            // A context that cannot be made: the view then never draws, nor warms up. GLX
+            // falls back to a context it can make for any OpenGL version asked for, but makes
+            // none for OpenVG.
             for (auto *context : frm3D->findChildren<QOpenGLContext *>()) {
                 QSurfaceFormat impossible = context->format();
-                impossible.setVersion(99, 0);
-                impossible.setProfile(QSurfaceFormat::CoreProfile);
+                impossible.setRenderableType(QSurfaceFormat::OpenVG);
                 context->setFormat(impossible);
             }
         }
