@@ -222,15 +222,10 @@ void ExecutableTest::hungSiteLoadsAfterContinueComesBack()
     m_desktop->clickForward(window, Page::Address);
     const QString preview = usersteps::load(*m_desktop, window, m_server.url("/site"), DueMs);
     QVERIFY(!preview.isEmpty());
-    // The capture copies what the screen showed a second after the load; the renderer started
-    // anew after the hung one was ended can reach the screen later than that on a busy
-    // machine, and the capture itself is the capture test's matter. Here the browser must work
-    // again: back on the address page, it shows the site.
-    m_desktop->clickBack(preview, Page::Preview);
-    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->screenshot(window).pixel(200, 200) & 0xffffff,
-                              Site::Inside & 0xffffff, DueMs);
+    const QImage shot = m_desktop->screenshot(preview);
+    QCOMPARE(shot.pixel(200, 200) & 0xffffff, Site::Inside & 0xffffff);
 
-    m_desktop->run("wmctrl", {"-i", "-c", window});
+    m_desktop->run("wmctrl", {"-i", "-c", preview});
     QVERIFY(tornivo.finished(DueMs));
     QCOMPARE(tornivo.process().exitCode(), 0);
 }
