@@ -224,30 +224,38 @@ void VirtualDesktop::startGnome()
     compositor.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                       QString::fromLatin1(m_bus->readLine()).trimmed());
 
-    m_windowManager = std::make_unique<QProcess>();
-    endWithThisProcess(*m_windowManager);
-    m_windowManager->setProcessEnvironment(compositor);
-    m_windowManager->setStandardOutputFile(QProcess::nullDevice());
     // Into a file: a pipe that nobody reads while the test runs would stop mutter once full.
     const QString log = m_runtime->filePath(QStringLiteral("mutter.log"));
-    m_windowManager->setStandardErrorFile(log);
-    m_windowManager->start(
-        QStringLiteral("mutter"),
-        {"--headless", "--wayland", "--virtual-monitor",
-         QStringLiteral("%1x%2").arg(m_setup.screen.width()).arg(m_setup.screen.height())});
-    // It picks a free X display itself and names it among its first messages.
-    const QRegularExpression displayLine(QStringLiteral("Using public X11 display (:\\d+)"));
     const auto messages = [log] {
         QFile file(log);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    if (!waitUntil(
+    // It picks a free X display itself and names it among its first messages. It takes a
+    // display by its lock file, and an X server started with -displayfd beside it (another
+    // test's) takes one by binding its socket first and locking it after: mutter then finds
+    // the socket of the display it locked taken and ends. It is started again, three times
+    // at most.
+    const QRegularExpression displayLine(QStringLiteral("Using public X11 display (:\\d+)"));
+    for (int attempt = 0; attempt < 3 && m_display.isEmpty(); ++attempt) {
+        m_windowManager = std::make_unique<QProcess>();
+        endWithThisProcess(*m_windowManager);
+        m_windowManager->setProcessEnvironment(compositor);
+        m_windowManager->setStandardOutputFile(QProcess::nullDevice());
+        m_windowManager->setStandardErrorFile(log);
+        m_windowManager->start(
+            QStringLiteral("mutter"),
+            {"--headless", "--wayland", "--virtual-monitor",
+             QStringLiteral("%1x%2").arg(m_setup.screen.width()).arg(m_setup.screen.height())});
+        waitUntil(
             [&] {
                 m_display = displayLine.match(messages()).captured(1);
                 return !m_display.isEmpty() || m_windowManager->state() == QProcess::NotRunning;
             },
-            DueWaitMs) ||
-        m_display.isEmpty()) {
+            DueWaitMs);
+        if (m_display.isEmpty() && !messages().contains(QLatin1String("Failed to bind X11 socket")))
+            break;
+    }
+    if (m_display.isEmpty()) {
         qWarning("mutter did not start its X server:\n%s", qPrintable(messages()));
         return;
     }
