@@ -50,9 +50,9 @@ public:
 
     // Loads the address as typed, white space around it aside (it is never part of an
     // address). Text that is no address at all shows the engine's own error page. A load
-    // asked for while the renderer does not answer waits until it does, or until it has been
-    // ended: a load sent into a hung renderer, or at its end, never completes. One asked for
-    // in the last second of the limit ends the renderer at once.
+    // waits until the renderer answers a question asked after it (a round trip), or until it
+    // has been ended: a load sent into a hung renderer, or at its end, never completes. One
+    // asked for in the last second of the limit ends the renderer at once.
     void navigate(const QString &address);
 
     // How long a renderer may keep a load waiting; it is asked twenty times within that time.

@@ -39,17 +39,20 @@ bool Watchdog::silentFor(qint64 ms) const
 
 void Watchdog::sendLoad(std::function<void()> send)
 {
+    m_heldLoad = std::move(send); // the latest wins
     // The limit is as long as the user waits before a new load may be asked for: a renderer
     // silent for nearly all of it is hung past any block a site may make, and the user's new
     // load does not wait out the last second.
     if (!m_ending && silentFor(m_hangLimitMs - LastSecondMs))
         endRenderer();
-    if (m_ending || m_silentSince) {
-        m_heldLoad = std::move(send); // the latest wins
+    if (m_ending || !m_heldLoad)
+        return;
+    if (m_hangLimitMs <= 0 || m_renderer.pid() <= 0) {
+        sendHeldLoad();
         return;
     }
-    m_heldLoad = nullptr;
-    send();
+    ask();
+    m_heldLoadQuestion = m_questionsAsked;
 }
 
 void Watchdog::check()
@@ -61,7 +64,7 @@ void Watchdog::check()
     if (pid != m_askedPid) {
         // A new renderer owes no answers; those asked of the old may be lost with it.
         m_askedPid = pid;
-        answered();
+        answered(m_questionsAsked);
     }
     // A big page keeps its renderer from answering while it is parsed and laid out, for longer
     // than the hang limit on a busy machine: nothing is lost by waiting for it until the user
@@ -70,20 +73,32 @@ void Watchdog::check()
         endRenderer();
         return;
     }
+    ask();
+}
+
+void Watchdog::ask()
+{
     if (!m_silentSince)
         m_silentSince = m_clock();
     // Each time a new question: any answer will do, so one that is lost counts for nothing.
+    const quint64 question = ++m_questionsAsked;
     const std::weak_ptr<bool> alive = m_alive;
-    m_renderer.ask([this, alive] {
+    m_renderer.ask([this, alive, question] {
         if (!alive.expired())
-            answered();
+            answered(question);
     });
 }
 
-void Watchdog::answered()
+void Watchdog::answered(quint64 question)
 {
     m_silentSince.reset();
-    if (m_heldLoad && !m_ending)
+    if (!m_ending && question >= m_heldLoadQuestion)
+        sendHeldLoad();
+}
+
+void Watchdog::sendHeldLoad()
+{
+    if (m_heldLoad)
         std::exchange(m_heldLoad, nullptr)();
 }
 
@@ -91,11 +106,13 @@ void Watchdog::endRenderer()
 {
     // Answers to the questions already sent never come from a killed renderer: nothing waits
     // for them. A load waits for the engine to report the end (a load sent before that is
-    // lost with the renderer).
+    // lost with the renderer). One that cannot be ended is gone already.
     m_silentSince.reset();
     const qint64 pid = m_renderer.pid();
     if (pid > 0 && m_renderer.end(pid))
         m_ending = true;
+    else
+        sendHeldLoad();
 }
 
 void Watchdog::rendererEnded()
@@ -105,8 +122,8 @@ void Watchdog::rendererEnded()
     if (m_heldLoad) {
         // Sent from the event loop, once the engine has finished with the dead renderer.
         QTimer::singleShot(0, this, [this] {
-            if (m_heldLoad)
-                std::exchange(m_heldLoad, nullptr)();
+            if (!m_ending)
+                sendHeldLoad();
         });
     }
 }

@@ -43,9 +43,11 @@ public:
     int hangLimit() const { return m_hangLimitMs; }
     static constexpr int IdleLimitFactor = 12;
 
-    // Sends a load at once while the renderer answers; otherwise holds it (the latest wins)
-    // until the renderer answers again or has been ended. One asked for in the last second of
-    // the limit ends the renderer at once.
+    // Holds a load (the latest wins) until the renderer answers a question asked after it,
+    // or has been ended; with no renderer, or none watched, it is sent at once. An answer to
+    // an earlier question does not do: the renderer may have hung since, and a load sent into
+    // it would be lost with it while nothing seemed to wait. One asked for in the last second
+    // of the limit ends the renderer at once.
     void sendLoad(std::function<void()> send);
 
     // The engine reports the renderer's end (ended here or not).
@@ -56,7 +58,9 @@ public:
     void check();
 
 private:
-    void answered();
+    void ask();
+    void answered(quint64 question);
+    void sendHeldLoad();
     void endRenderer();
     bool silentFor(qint64 ms) const;
 
@@ -70,7 +74,10 @@ private:
     bool m_ending = false;
     // The renderer last asked.
     qint64 m_askedPid = 0;
+    // Questions are numbered; the held load waits for an answer to its own or a later one.
+    quint64 m_questionsAsked = 0;
     std::function<void()> m_heldLoad;
+    quint64 m_heldLoadQuestion = 0;
     // Answers can come after this watchdog is gone (when the engine drops the page); they look
     // here first.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

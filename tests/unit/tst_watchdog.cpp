@@ -15,6 +15,7 @@ private slots:
     void newRenderer();
     void loads_data();
     void loads();
+    void loadWaitsForAnAnswerAskedAfterIt();
     void answerAfterWatchdogGone();
 };
 
@@ -70,30 +71,41 @@ struct Fixture
 
 void WatchdogTest::silence_data()
 {
-    QTest::addColumn<int>("loadAskedAtMs"); // -1: no load waits
+    QTest::addColumn<bool>("answeredFirst"); // the question at 0 answered, silent after it
+    QTest::addColumn<int>("loadAskedAtMs");  // -1: no load waits
     QTest::addColumn<int>("silentMs");
     QTest::addColumn<bool>("ended");
     const int idleLimit = Limit * Watchdog::IdleLimitFactor;
-    QTest::newRow("answers at once") << -1 << 0 << false;
-    QTest::newRow("a site's 8 s block") << -1 << 8000 << false;
-    QTest::newRow("silent for the whole limit") << -1 << Limit << false;
+    QTest::newRow("answers at once") << false << -1 << 0 << false;
+    QTest::newRow("a site's 8 s block") << false << -1 << 8000 << false;
+    QTest::newRow("silent for the whole limit") << false << -1 << Limit << false;
     // A big page parsed on a busy machine: nothing waits for it, so it may go on.
-    QTest::newRow("silent past the limit, nothing waiting") << -1 << 2 * Limit << false;
-    QTest::newRow("silent for the idle limit") << -1 << idleLimit << false;
-    QTest::newRow("silent a tick past the idle limit") << -1 << idleLimit + Tick << true;
+    QTest::newRow("silent past the limit, nothing waiting") << false << -1 << 2 * Limit << false;
+    QTest::newRow("silent for the idle limit") << false << -1 << idleLimit << false;
+    QTest::newRow("silent a tick past the idle limit") << false << -1 << idleLimit + Tick << true;
     // Ended once: nothing more is asked or ended until the engine reports the end.
-    QTest::newRow("silent for good") << -1 << 5 * idleLimit << true;
+    QTest::newRow("silent for good") << false << -1 << 5 * idleLimit << true;
     // A load held for the renderer: it may not keep the user waiting past the limit.
-    QTest::newRow("load waiting, silent for the whole limit") << 2000 << Limit << false;
-    QTest::newRow("load waiting, silent a tick past the limit") << 2000 << Limit + Tick << true;
+    QTest::newRow("load waiting, silent for the whole limit") << false << 2000 << Limit << false;
+    QTest::newRow("load waiting, silent a tick past the limit")
+        << false << 2000 << Limit + Tick << true;
+    // The renderer hung just after it answered, before it was asked again: the load asked for
+    // in between waits as any other.
+    QTest::newRow("load just after an answer, silent for the whole limit")
+        << true << 0 << Limit << false;
+    QTest::newRow("load just after an answer, silent a tick past the limit")
+        << true << 0 << Limit + Tick << true;
 }
 
 void WatchdogTest::silence()
 {
+    QFETCH(bool, answeredFirst);
     QFETCH(int, loadAskedAtMs);
     QFETCH(int, silentMs);
     QFETCH(bool, ended);
     Fixture f;
+    if (answeredFirst)
+        f.answer();
     if (loadAskedAtMs >= 0) {
         f.pass(loadAskedAtMs, false);
         f.load("a");
@@ -145,9 +157,8 @@ void WatchdogTest::loads_data()
     QTest::addColumn<bool>("endWorks");
     QTest::addColumn<QStringList>("sentAtOnce");
     QTest::addColumn<bool>("endedAtOnce");
-    const QStringList both{"a", "b"};
-    QTest::newRow("renderer answering") << -1 << true << both << false;
-    // The renderer may still answer: the loads wait for it, the latest wins.
+    // The loads wait for the renderer to answer, the latest wins.
+    QTest::newRow("renderer answering") << -1 << true << QStringList() << false;
     QTest::newRow("question out") << 0 << true << QStringList() << false;
     QTest::newRow("silent 9 s") << 9000 << true << QStringList() << false;
     // In the last second of the limit the renderer is ended at once; the loads wait for the
@@ -155,7 +166,7 @@ void WatchdogTest::loads_data()
     QTest::newRow("silent 9.5 s") << 9500 << true << QStringList() << true;
     QTest::newRow("silent 30 s while nothing waited") << 30000 << true << QStringList() << true;
     // A renderer that cannot be ended is gone already: nothing to wait for.
-    QTest::newRow("silent 9.5 s, renderer gone") << 9500 << false << both << true;
+    QTest::newRow("silent 9.5 s, renderer gone") << 9500 << false << QStringList{"a"} << true;
 }
 
 void WatchdogTest::loads()
@@ -188,7 +199,25 @@ void WatchdogTest::loads()
         QCOMPARE(f.sent, QStringList{"b"});
     }
     f.load("c");
+    f.answer();
     QCOMPARE(f.sent, (QStringList{"b", "c"}));
+}
+
+void WatchdogTest::loadWaitsForAnAnswerAskedAfterIt()
+{
+    Fixture f; // the first question is out
+    f.load("a");
+    QCOMPARE(f.questions.size(), 2);
+    // The renderer may have hung since it took the first question.
+    f.questions.takeFirst()();
+    QCOMPARE(f.sent, QStringList());
+    f.questions.takeFirst()();
+    QCOMPARE(f.sent, QStringList{"a"});
+
+    // With no renderer (until a load starts one) there is nothing to wait for.
+    f.pid = 0;
+    f.load("b");
+    QCOMPARE(f.sent, (QStringList{"a", "b"}));
 }
 
 void WatchdogTest::answerAfterWatchdogGone()
