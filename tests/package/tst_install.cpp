@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -44,7 +45,8 @@ struct Outcome
     QString output; // standard output and error together
 };
 
-Outcome runTool(const QString &program, const QStringList &arguments, int timeoutMs = 120000,
+// A tool takes as long as the machine makes it: CTest's limit on the test bounds it.
+Outcome runTool(const QString &program, const QStringList &arguments,
                 const QString &workingFolder = QString())
 {
     QProcess process;
@@ -57,10 +59,7 @@ Outcome runTool(const QString &program, const QStringList &arguments, int timeou
         process.setWorkingDirectory(workingFolder);
     process.start(program, arguments);
     Outcome outcome;
-    outcome.finished = process.waitForFinished(timeoutMs);
-    if (!outcome.finished)
-        process.kill();
-    process.waitForFinished(5000);
+    outcome.finished = process.waitForFinished(-1);
     outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     outcome.output = QString::fromUtf8(process.readAll());
     if (process.error() != QProcess::UnknownError)
@@ -78,7 +77,7 @@ bool packageIsInstalled()
 Outcome apt(const QStringList &arguments, const QString &workingFolder = QString())
 {
     return runTool(QStringLiteral("apt-get"),
-                   QStringList{"-y", "-q", "-o", "DPkg::Lock::Timeout=600"} + arguments, 900000,
+                   QStringList{"-y", "-q", "-o", "DPkg::Lock::Timeout=600"} + arguments,
                    workingFolder);
 }
 
@@ -90,7 +89,7 @@ void InstallTest::initTestCase()
     const Outcome cpack = runTool(
         QStringLiteral("cpack"),
         {"-G", "DEB", "--config", BinaryDir + "/CPackConfig.cmake", "-B", m_packageFolder.path()},
-        600000, BinaryDir);
+        BinaryDir);
     QVERIFY2(cpack.exitCode == 0, qPrintable(cpack.output));
     const QStringList packages =
         QDir(m_packageFolder.path()).entryList({QStringLiteral("tornivo_*.deb")}, QDir::Files);
@@ -163,7 +162,7 @@ void InstallTest::filesPassTheirChecks()
 {
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
-    const Outcome check = runTool(program, arguments, 600000);
+    const Outcome check = runTool(program, arguments);
     QVERIFY2(check.finished, qPrintable(program + " did not finish: " + check.output));
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));
     // A finding is a line such as "W: tornivo: tag" (lintian, appstreamcli) or
@@ -178,6 +177,12 @@ void InstallTest::packageInstallsStartsAndRemovesCleanly()
     if (geteuid() != 0)
         QSKIP("Installing the package into this system needs root: run the tests as root "
               "(as CI does) to check the package's installation and removal.");
+
+    // The package is the system's one: a second copy of the suite on this machine (two
+    // checkouts, two stress runs) waits here for this one's removal rather than trample it.
+    QLockFile systemPackage(QStringLiteral("/run/lock/tornivo-package-test.lock"));
+    systemPackage.setStaleLockTime(0);
+    QVERIFY2(systemPackage.lock(), qPrintable(QString::number(systemPackage.error())));
 
     // A package left by an earlier run that stopped half-way goes first.
     if (packageIsInstalled())

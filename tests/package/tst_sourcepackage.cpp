@@ -94,7 +94,7 @@ void SourcePackageTest::noBuildFolderInTheProgram()
     QTemporaryDir tree;
     QProcess unpack;
     unpack.start("dpkg-deb", {"--extract", package, tree.path()});
-    QVERIFY(unpack.waitForFinished(60000) && unpack.exitCode() == 0);
+    QVERIFY(unpack.waitForFinished(-1) && unpack.exitCode() == 0);
     QFile program(tree.filePath("usr/games/tornivo"));
     QVERIFY(program.open(QIODevice::ReadOnly));
     const QByteArray bytes = program.readAll();
@@ -105,7 +105,7 @@ void SourcePackageTest::noBuildFolderInTheProgram()
     // Its date is the last commit's.
     QProcess git;
     git.start("git", {"-C", SourceDir, "log", "-1", "--format=%ct"});
-    QVERIFY(git.waitForFinished(30000) && git.exitCode() == 0);
+    QVERIFY(git.waitForFinished(-1) && git.exitCode() == 0);
     QCOMPARE(QFileInfo(program).lastModified().toSecsSinceEpoch(),
              git.readAll().trimmed().toLongLong());
 }
@@ -126,7 +126,7 @@ void SourcePackageTest::lintianFindsNothing()
     lintian.setProcessChannelMode(QProcess::MergedChannels);
     lintian.start("lintian",
                   {"--pedantic", "-I", "--fail-on", "error,warning,info,pedantic", file});
-    QVERIFY(lintian.waitForFinished(300000));
+    QVERIFY(lintian.waitForFinished(-1));
     const QString output = QString::fromUtf8(lintian.readAll());
     QVERIFY2(lintian.exitCode() == 0, qPrintable(output));
     // A finding is a line such as "P: tornivo: tag"; overridden ones are not shown.
