@@ -131,7 +131,8 @@ Browser::Browser(QWidget *parent)
                           QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
                           [answered = std::move(answered)](const QVariant &) { answered(); });
                   },
-                  [](qint64 pid) { return ::kill(pid_t(pid), SIGKILL) == 0; }})
+                  [](qint64 pid) { return ::kill(pid_t(pid), SIGKILL) == 0; },
+                  [this] { return m_engineStarted && page()->isLoading(); }})
 {
     // Ahead of Qt WebEngine's own, which its view has just installed.
     installSiteAccessibility();
@@ -149,6 +150,11 @@ Browser::Browser(QWidget *parent)
             holdFocus(false);
             emit documentComplete();
         }
+        // A load replaced by the next one finishes too, while that one is under way.
+        QTimer::singleShot(0, this, [this] {
+            if (!page()->isLoading())
+                m_watchdog.loadsEnded();
+        });
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && now->window() == window() && now != this && !isAncestorOf(now))

@@ -69,7 +69,8 @@ void Watchdog::check()
     // A big page keeps its renderer from answering while it is parsed and laid out, for longer
     // than the hang limit on a busy machine: nothing is lost by waiting for it until the user
     // wants another site.
-    if (silentFor(m_heldLoad ? m_hangLimitMs : qint64(m_hangLimitMs) * IdleLimitFactor)) {
+    const bool loadWaits = m_heldLoad || m_replacingLoad;
+    if (silentFor(loadWaits ? m_hangLimitMs : qint64(m_hangLimitMs) * IdleLimitFactor)) {
         endRenderer();
         return;
     }
@@ -98,8 +99,11 @@ void Watchdog::answered(quint64 question)
 
 void Watchdog::sendHeldLoad()
 {
-    if (m_heldLoad)
-        std::exchange(m_heldLoad, nullptr)();
+    if (!m_heldLoad)
+        return;
+    const auto send = std::exchange(m_heldLoad, nullptr);
+    m_replacingLoad = m_renderer.loading && m_renderer.loading() ? send : nullptr;
+    send();
 }
 
 void Watchdog::endRenderer()
@@ -119,6 +123,10 @@ void Watchdog::rendererEnded()
 {
     m_ending = false;
     m_silentSince.reset();
+    // Sent once more at most: with no renderer, no load is under way as it goes.
+    if (!m_heldLoad)
+        m_heldLoad = std::exchange(m_replacingLoad, nullptr);
+    m_replacingLoad = nullptr;
     if (m_heldLoad) {
         // Sent from the event loop, once the engine has finished with the dead renderer.
         QTimer::singleShot(0, this, [this] {
@@ -126,4 +134,9 @@ void Watchdog::rendererEnded()
                 sendHeldLoad();
         });
     }
+}
+
+void Watchdog::loadsEnded()
+{
+    m_replacingLoad = nullptr;
 }

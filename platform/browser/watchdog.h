@@ -15,7 +15,9 @@
 // it) and has been silent for the hang limit, or when it has been silent for much longer while
 // nothing waits. The engine starts a new one with the next load.
 // The watch also holds back loads: a load sent into a hung renderer, or at its end, never
-// completes.
+// completes. A load that replaces one still under way may reach the renderer only after the
+// other has hung it, although the renderer answered after it was sent: it is kept until the
+// loads are over, and sent once more should the renderer be ended before.
 class Watchdog : public QObject
 {
 public:
@@ -28,6 +30,8 @@ public:
         std::function<void(std::function<void()> answered)> ask;
         // Ends the process; false when that failed.
         std::function<bool(qint64 pid)> end;
+        // Whether a load is under way (one lost in a hung renderer stays so).
+        std::function<bool()> loading;
     };
     // Milliseconds on a clock that never goes back.
     using Clock = std::function<qint64()>;
@@ -52,6 +56,8 @@ public:
 
     // The engine reports the renderer's end (ended here or not).
     void rendererEnded();
+    // The engine reports that no load is under way any more.
+    void loadsEnded();
 
     // Asks the renderer again, or ends it when it has been silent too long for what waits for
     // it. Called at every twentieth of the limit.
@@ -78,6 +84,8 @@ private:
     quint64 m_questionsAsked = 0;
     std::function<void()> m_heldLoad;
     quint64 m_heldLoadQuestion = 0;
+    // The last load sent while another was under way, until the loads are over.
+    std::function<void()> m_replacingLoad;
     // Answers can come after this watchdog is gone (when the engine drops the page); they look
     // here first.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

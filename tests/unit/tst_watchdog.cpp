@@ -16,6 +16,8 @@ private slots:
     void loads_data();
     void loads();
     void loadWaitsForAnAnswerAskedAfterIt();
+    void loadReplacingOneUnderWay_data();
+    void loadReplacingOneUnderWay();
     void answerAfterWatchdogGone();
 };
 
@@ -29,6 +31,7 @@ struct Fixture
     qint64 now = 0;
     qint64 pid = 100;
     bool endWorks = true;
+    bool loading = false;
     QList<std::function<void()>> questions; // not answered yet
     QList<qint64> ended;
     QStringList sent;
@@ -37,7 +40,8 @@ struct Fixture
                   [this](qint64 endedPid) {
                       ended << endedPid;
                       return endWorks;
-                  }},
+                  },
+                  [this] { return loading; }},
                  [this] { return now; }};
 
     // The first question is out at 0.
@@ -218,6 +222,45 @@ void WatchdogTest::loadWaitsForAnAnswerAskedAfterIt()
     f.pid = 0;
     f.load("b");
     QCOMPARE(f.sent, (QStringList{"a", "b"}));
+}
+
+void WatchdogTest::loadReplacingOneUnderWay_data()
+{
+    QTest::addColumn<bool>("loadsEnd");
+    // The first load's document hangs the renderer before the second reaches it.
+    QTest::newRow("renderer hung by the first") << false;
+    // The second came through: a silence after it is nothing the user waits for.
+    QTest::newRow("loads over") << true;
+}
+
+void WatchdogTest::loadReplacingOneUnderWay()
+{
+    QFETCH(bool, loadsEnd);
+    Fixture f;
+    f.load("a");
+    f.answer();
+    f.loading = true;
+    f.load("b");
+    f.answer(); // before the renderer took "a"'s document
+    QCOMPARE(f.sent, (QStringList{"a", "b"}));
+    if (loadsEnd) {
+        f.loading = false;
+        f.dog.loadsEnded();
+    }
+    f.pass(Limit + 2 * Tick, false); // asked at the first tick, silent a tick past the limit
+    QCOMPARE(f.ended.size(), loadsEnd ? 0 : 1);
+    if (loadsEnd)
+        return;
+
+    f.dog.rendererEnded();
+    f.questions.clear();
+    f.pid = 0;
+    f.loading = false;
+    QTRY_COMPARE(f.sent, (QStringList{"a", "b", "b"}));
+    // Once only: should it hang the new renderer itself, it is a site nothing waits for.
+    f.pid = 200;
+    f.pass(Limit * Watchdog::IdleLimitFactor, false);
+    QCOMPARE(f.ended.size(), 1);
 }
 
 void WatchdogTest::answerAfterWatchdogGone()
