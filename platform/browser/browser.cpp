@@ -265,16 +265,27 @@ bool Browser::eventFilter(QObject *watched, QEvent *event)
         // Queued: the window draws its first frame as it takes this event.
         QTimer::singleShot(0, this, &Browser::startEngine);
     }
-    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        const bool byUser = static_cast<QFocusEvent *>(event)->reason() != Qt::OtherFocusReason;
-        if (!byUser && (widget == this || isAncestorOf(widget))) {
-            // Given back once the engine's focus change is over.
-            QTimer::singleShot(0, this, [this] {
-                if (m_focusOutside)
-                    m_focusOutside->setFocus(Qt::OtherFocusReason);
-            });
-        }
+    if (!watched->isWidgetType())
+        return QWebEngineView::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    const bool inside = widget == this || isAncestorOf(widget);
+    if (event->type() == QEvent::FocusIn && inside &&
+        static_cast<QFocusEvent *>(event)->reason() == Qt::OtherFocusReason) {
+        // Given back once the engine's focus change is over.
+        m_givingFocusBack = true;
+        QTimer::singleShot(0, this, [this] {
+            m_givingFocusBack = false;
+            if (m_focusOutside)
+                m_focusOutside->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+                     event->type() == QEvent::ShortcutOverride;
+    if (key && inside && m_givingFocusBack && m_focusOutside) {
+        // Typed just as the engine took the focus (a Ctrl+A, the start of an address): the
+        // user typed them where the focus was, and a new renderer would swallow them.
+        QCoreApplication::sendEvent(m_focusOutside, event);
+        return true;
     }
     return QWebEngineView::eventFilter(watched, event);
 }

@@ -89,5 +89,7 @@ private:
     // focus moved into the browser other than by the user goes back to where it was outside.
     bool m_holdingFocus = false;
     QPointer<QWidget> m_focusOutside;
+    // The focus is on its way back outside: keys that come meanwhile were typed there.
+    bool m_givingFocusBack = false;
     Watchdog m_watchdog;
 };

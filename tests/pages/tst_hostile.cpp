@@ -472,6 +472,17 @@ void HostileTest::rendererKilled()
         QVERIFY(ui::btnNext(frmMain)->isEnabled());
         QCOMPARE(m_captures, 0);
     }
+
+    // As a renderer follows the dead one, the engine gives its view the focus for a moment:
+    // keys typed just then are the address box's, where the user put the focus.
+    frmMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frmMain, DueMs));
+    ui::url(frmMain)->setFocus(Qt::MouseFocusReason);
+    ui::WebBrowser1(frmMain)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("http://typed.example"));
+    QCOMPARE(ui::url(frmMain)->text(), QStringLiteral("http://typed.example"));
+    QTRY_COMPARE(QApplication::focusWidget(), ui::url(frmMain));
     nextSiteLoads();
 }
 
