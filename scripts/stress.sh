@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 tests=${TESTS:-}
 runs=${RUNS:-5}
 busy=${BUSY:-2}
-parallel=${PARALLEL:-$(($(nproc) + 1))}
+parallel=${PARALLEL:-$((2 * $(nproc) + 1))}
 exclude_label=${EXCLUDE_LABEL-known-fault}
 scripts/setup.sh test
 scripts/build.sh Release -DTORNIVO_WERROR=ON
