@@ -269,8 +269,16 @@ bool Browser::eventFilter(QObject *watched, QEvent *event)
         return QWebEngineView::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);
     const bool inside = widget == this || isAncestorOf(widget);
-    if (event->type() == QEvent::FocusIn && inside &&
-        static_cast<QFocusEvent *>(event)->reason() == Qt::OtherFocusReason) {
+    const bool byEngine = (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+                          static_cast<QFocusEvent *>(event)->reason() == Qt::OtherFocusReason;
+    if (byEngine && event->type() == QEvent::FocusOut && m_holdingFocus &&
+        widget == m_focusOutside && QApplication::focusWidget() &&
+        (QApplication::focusWidget() == this || isAncestorOf(QApplication::focusWidget()))) {
+        // Taken for a moment, given back below: the box the user types in keeps its
+        // selection (a Ctrl+A just typed), as if it had never lost the focus.
+        return true;
+    }
+    if (byEngine && event->type() == QEvent::FocusIn && inside) {
         // Given back once the engine's focus change is over.
         m_givingFocusBack = true;
         QTimer::singleShot(0, this, [this] {

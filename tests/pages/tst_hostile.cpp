@@ -478,8 +478,8 @@ void HostileTest::rendererKilled()
     frmMain->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frmMain, DueMs));
     ui::url(frmMain)->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(ui::url(frmMain), Qt::Key_A, Qt::ControlModifier);
     ui::WebBrowser1(frmMain)->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("http://typed.example"));
     QCOMPARE(ui::url(frmMain)->text(), QStringLiteral("http://typed.example"));
     QTRY_COMPARE(QApplication::focusWidget(), ui::url(frmMain));
