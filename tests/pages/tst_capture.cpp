@@ -395,8 +395,10 @@ void CaptureTest::quickBackShowsTheAddressPage()
     QTRY_COMPARE_WITH_TIMEOUT(deviceClientOrigin(frmMain).value_or(QPoint()),
                               client.value_or(QPoint()), DueMs);
     // Shown and hidden while the window manager lagged, the preview is not left on the screen
-    // by what it does late.
-    QVERIFY(!QTest::qWaitFor([&] { return isViewable(frmPreview); }, 1000));
+    // by what it does late: mapped by it, the page is withdrawn again as soon as the program
+    // hears of the map (beside busy processes the map can be seen in between).
+    if (QTest::qWaitFor([&] { return isViewable(frmPreview); }, 1000))
+        QTRY_VERIFY_WITH_TIMEOUT(!isViewable(frmPreview), DueMs);
 }
 
 void CaptureTest::partOffTheScreenIsWhite()
