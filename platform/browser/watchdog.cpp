@@ -48,7 +48,7 @@ void Watchdog::sendLoad(std::function<void()> send)
     if (m_ending || !m_heldLoad)
         return;
     if (m_hangLimitMs <= 0 || m_renderer.pid() <= 0) {
-        sendHeldLoad();
+        sendHeldLoad(false);
         return;
     }
     ask();
@@ -94,15 +94,18 @@ void Watchdog::answered(quint64 question)
 {
     m_silentSince.reset();
     if (!m_ending && question >= m_heldLoadQuestion)
-        sendHeldLoad();
+        sendHeldLoad(true);
 }
 
-void Watchdog::sendHeldLoad()
+void Watchdog::sendHeldLoad(bool intoLiveRenderer)
 {
     if (!m_heldLoad)
         return;
     const auto send = std::exchange(m_heldLoad, nullptr);
-    m_replacingLoad = m_renderer.loading && m_renderer.loading() ? send : nullptr;
+    // After a renderer's end the engine may still report its load under way: the new renderer
+    // has nothing else to work on.
+    const bool replacing = intoLiveRenderer && m_renderer.loading && m_renderer.loading();
+    m_replacingLoad = replacing ? send : nullptr;
     send();
 }
 
@@ -116,7 +119,7 @@ void Watchdog::endRenderer()
     if (pid > 0 && m_renderer.end(pid))
         m_ending = true;
     else
-        sendHeldLoad();
+        sendHeldLoad(false);
 }
 
 void Watchdog::rendererEnded()
@@ -131,7 +134,7 @@ void Watchdog::rendererEnded()
         // Sent from the event loop, once the engine has finished with the dead renderer.
         QTimer::singleShot(0, this, [this] {
             if (!m_ending)
-                sendHeldLoad();
+                sendHeldLoad(false);
         });
     }
 }

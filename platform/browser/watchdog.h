@@ -66,7 +66,7 @@ public:
 private:
     void ask();
     void answered(quint64 question);
-    void sendHeldLoad();
+    void sendHeldLoad(bool intoLiveRenderer);
     void endRenderer();
     bool silentFor(qint64 ms) const;
 

@@ -254,10 +254,10 @@ void WatchdogTest::loadReplacingOneUnderWay()
 
     f.dog.rendererEnded();
     f.questions.clear();
-    f.pid = 0;
-    f.loading = false;
+    f.pid = 0; // the engine may still report the dead renderer's load under way
     QTRY_COMPARE(f.sent, (QStringList{"a", "b", "b"}));
-    // Once only: should it hang the new renderer itself, it is a site nothing waits for.
+    // Once only: should it hang the new renderer itself, or take long to start, it is a site
+    // nothing waits for.
     f.pid = 200;
     f.pass(Limit * Watchdog::IdleLimitFactor, false);
     QCOMPARE(f.ended.size(), 1);
