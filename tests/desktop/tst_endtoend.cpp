@@ -507,9 +507,11 @@ void EndToEndTest::desktopOnWayland()
                      return qAbs(share / expectedShare - 1) <= 0.02;
                  },
                  DueMs),
-             qPrintable(QStringLiteral("%1 % of the view's height instead of %2 %")
+             qPrintable(QStringLiteral("%1 % of the view's height instead of %2 %%3")
                             .arg(share * 100)
-                            .arg(expectedShare * 100)));
+                            .arg(expectedShare * 100)
+                            .arg(isPreview() ? QStringLiteral(" (the preview is still shown)")
+                                             : QString())));
     QVERIFY2(QTest::qWaitFor([&] { return look() && hasOuterSize(); }, DueMs),
              qPrintable(text(page)));
 
