@@ -127,6 +127,9 @@ void CardView::drawOnScreen()
     // then maps it anew): a frame drawn now would be lost.
     if (windowSystem() == WindowSystem::X11 && !isViewable(window()))
         return;
+    // The fit queued as the window changed monitors may come after this first expose (beside
+    // busy processes it did): the frame would be drawn for the scale the window left.
+    fitSurfaceToScale();
     drawFrame();
 }
 
