@@ -425,11 +425,13 @@ private slots:
         frm3D->spinSpeed = 100;
         QTest::mouseClick(ui::btnPrev(frm3D), Qt::LeftButton);
         // Stepping here and at the end brings the card up to those moments, whenever the
-        // last frame was.
-        ui::GLCadencer1(frm3D)->step();
-        const double before = cardAngle();
+        // last frame was. Each step's moment is known only to lie between the clock's readings
+        // around it: beside busy processes a step can be held up for a good part of a second.
         QElapsedTimer clock;
         clock.start();
+        ui::GLCadencer1(frm3D)->step();
+        const double started = clock.nsecsElapsed() / 1e9;
+        const double before = cardAngle();
         QTest::qWait(1500);
 
         // The speed becomes 30 somewhere inside Promote.
@@ -438,11 +440,12 @@ private slots:
         QTest::mouseClick(ui::btnNext(frmPreview), Qt::LeftButton);
         const double promoteEnd = clock.nsecsElapsed() / 1e9;
         QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), DueMs);
+        const double ending = clock.nsecsElapsed() / 1e9;
         ui::GLCadencer1(frm3D)->step();
         const double end = clock.nsecsElapsed() / 1e9;
 
         const double turned = std::fmod(cardAngle() - before + 360, 360);
-        const double least = 100 * promoteStart + 30 * (end - promoteStart);
+        const double least = 100 * (promoteStart - started) + 30 * (ending - promoteStart);
         const double most = 100 * promoteEnd + 30 * (end - promoteEnd);
         QVERIFY2(
             turned > least - 2 && turned < most + 2,
