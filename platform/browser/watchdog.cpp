@@ -84,8 +84,12 @@ void Watchdog::ask()
     // Each time a new question: any answer will do, so one that is lost counts for nothing.
     const quint64 question = ++m_questionsAsked;
     const std::weak_ptr<bool> alive = m_alive;
-    m_renderer.ask([this, alive, question] {
-        if (!alive.expired())
+    // The engine may call a question's callback, empty, once its renderer is gone: that is
+    // no answer (taken for one, it sent a held load at once, as if the new renderer had taken
+    // it, before the engine was done with the dead one).
+    const qint64 asked = m_renderer.pid();
+    m_renderer.ask([this, alive, question, asked] {
+        if (!alive.expired() && !m_ending && m_renderer.pid() == asked)
             answered(question);
     });
 }

@@ -18,6 +18,7 @@ private slots:
     void loadWaitsForAnAnswerAskedAfterIt();
     void loadReplacingOneUnderWay_data();
     void loadReplacingOneUnderWay();
+    void answerOfAnEndedRenderer();
     void answerAfterWatchdogGone();
 };
 
@@ -261,6 +262,25 @@ void WatchdogTest::loadReplacingOneUnderWay()
     f.pid = 200;
     f.pass(Limit * Watchdog::IdleLimitFactor, false);
     QCOMPARE(f.ended.size(), 1);
+}
+
+void WatchdogTest::answerOfAnEndedRenderer()
+{
+    Fixture f;
+    f.pass(2000, false);
+    f.load("a");
+    f.loading = true; // the engine still reports the hung renderer's load
+    f.pass(Limit, false);
+    QCOMPARE(f.ended, QList<qint64>{100});
+    f.dog.rendererEnded();
+    f.pid = 0;
+    f.answer();                      // the engine calls back the dead renderer's questions, empty
+    QCOMPARE(f.sent, QStringList()); // not before the engine is done with the dead renderer
+    QTRY_COMPARE(f.sent, QStringList{"a"});
+    // The new renderer, slow to start, is a renderer nothing waits for.
+    f.pid = 200;
+    f.pass(2 * Limit, false);
+    QCOMPARE(f.ended, QList<qint64>{100});
 }
 
 void WatchdogTest::answerAfterWatchdogGone()
