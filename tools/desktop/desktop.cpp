@@ -4,11 +4,13 @@
 
 #include "tools/driver/wait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,7 +254,14 @@ void VirtualDesktop::startGnome()
                 return !m_display.isEmpty() || m_windowManager->state() == QProcess::NotRunning;
             },
             DueWaitMs);
-        if (m_display.isEmpty() && !messages().contains(QLatin1String("Failed to bind X11 socket")))
+        if (!m_display.isEmpty())
+            break;
+        // The socket's file stays, and mutter would take the same display again: its number is
+        // locked here, as an X server locks the display it holds, until this desktop ends.
+        static const QRegularExpression taken(
+            QStringLiteral("Failed to bind X11 socket.*/tmp/\\.X11-unix/X(\\d+)"));
+        const QRegularExpressionMatch bound = taken.match(messages());
+        if (!bound.hasMatch() || !lockDisplay(bound.captured(1).toInt()))
             break;
     }
     if (m_display.isEmpty()) {
@@ -299,4 +308,26 @@ VirtualDesktop::~VirtualDesktop()
             process->waitForFinished(2000);
         }
     }
+    for (const QString &lock : std::as_const(m_displayLocks))
+        QFile::remove(lock);
+}
+
+bool VirtualDesktop::lockDisplay(int number)
+{
+    // As X servers write it: the holder's process id, ten characters wide. One left by a
+    // server that has ended is no one's.
+    const QString path = QStringLiteral("/tmp/.X%1-lock").arg(number);
+    QFile lock(path);
+    if (lock.open(QIODevice::ReadOnly)) {
+        const qint64 holder = lock.readAll().trimmed().toLongLong();
+        lock.close();
+        if (holder > 0 && ::kill(pid_t(holder), 0) == 0)
+            return true; // held already: mutter takes another number
+        QFile::remove(path);
+    }
+    if (!lock.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    lock.write(QStringLiteral("%1\n").arg(QCoreApplication::applicationPid(), 10).toLatin1());
+    m_displayLocks << path;
+    return true;
 }
