@@ -4,7 +4,6 @@
 
 #include "tools/driver/wait.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -256,13 +255,16 @@ void VirtualDesktop::startGnome()
             DueWaitMs);
         if (!m_display.isEmpty())
             break;
-        // The socket's file stays, and mutter would take the same display again: its number is
-        // locked here, as an X server locks the display it holds, until this desktop ends.
+        // Another X server bound that display's socket and has not locked it yet: started at
+        // once, mutter would take the same display again. Once that server holds the lock,
+        // mutter takes another.
         static const QRegularExpression taken(
             QStringLiteral("Failed to bind X11 socket.*/tmp/\\.X11-unix/X(\\d+)"));
         const QRegularExpressionMatch bound = taken.match(messages());
-        if (!bound.hasMatch() || !lockDisplay(bound.captured(1).toInt()))
+        if (!bound.hasMatch())
             break;
+        const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(bound.captured(1));
+        waitUntil([&] { return isHeldLock(lock); }, DueWaitMs);
     }
     if (m_display.isEmpty()) {
         qWarning("mutter did not start its X server:\n%s", qPrintable(messages()));
@@ -308,26 +310,15 @@ VirtualDesktop::~VirtualDesktop()
             process->waitForFinished(2000);
         }
     }
-    for (const QString &lock : std::as_const(m_displayLocks))
-        QFile::remove(lock);
 }
 
-bool VirtualDesktop::lockDisplay(int number)
+bool VirtualDesktop::isHeldLock(const QString &path)
 {
-    // As X servers write it: the holder's process id, ten characters wide. One left by a
-    // server that has ended is no one's.
-    const QString path = QStringLiteral("/tmp/.X%1-lock").arg(number);
+    // As X servers write it: the holder's process id. One left by a server that ended is no
+    // one's.
     QFile lock(path);
-    if (lock.open(QIODevice::ReadOnly)) {
-        const qint64 holder = lock.readAll().trimmed().toLongLong();
-        lock.close();
-        if (holder > 0 && ::kill(pid_t(holder), 0) == 0)
-            return true; // held already: mutter takes another number
-        QFile::remove(path);
-    }
-    if (!lock.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!lock.open(QIODevice::ReadOnly))
         return false;
-    lock.write(QStringLiteral("%1\n").arg(QCoreApplication::applicationPid(), 10).toLatin1());
-    m_displayLocks << path;
-    return true;
+    const qint64 holder = lock.readAll().trimmed().toLongLong();
+    return holder > 0 && ::kill(pid_t(holder), 0) == 0;
 }

@@ -114,8 +114,8 @@ private:
     void startX();
     void startWayland();
     void startGnome();
-    // Takes an X display number from the X servers of this machine, for this desktop's life.
-    bool lockDisplay(int number);
+    // Whether an X display's lock file names a process that runs.
+    static bool isHeldLock(const QString &path);
     void restPointer() const;
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs) const;
 
@@ -127,8 +127,6 @@ private:
     bool m_ready = false;
     QString m_display;
     std::unique_ptr<QTemporaryDir> m_runtime; // the compositor's socket folder
-    // Display numbers this desktop keeps other X servers from (lock files it made).
-    QStringList m_displayLocks;
     QProcessEnvironment m_environment;
     // The tools' (xdotool, import): the program's, but on Wayland the X display's.
     QProcessEnvironment m_toolEnvironment;
