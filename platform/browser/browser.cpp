@@ -157,7 +157,7 @@ Browser::Browser(QWidget *parent)
         });
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && now->window() == window() && now != this && !isAncestorOf(now))
+        if (now && now->window() == window() && !holds(now))
             m_focusOutside = now;
     });
 }
@@ -265,37 +265,44 @@ bool Browser::eventFilter(QObject *watched, QEvent *event)
         // Queued: the window draws its first frame as it takes this event.
         QTimer::singleShot(0, this, &Browser::startEngine);
     }
-    if (!watched->isWidgetType())
+    // While the focus is held outside: the engine's focus changes, and keys that come while the
+    // focus is on its way back.
+    const QEvent::Type type = event->type();
+    const bool focus = type == QEvent::FocusIn || type == QEvent::FocusOut;
+    const bool key =
+        type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+    if ((!focus && !key) || !watched->isWidgetType())
         return QWebEngineView::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);
-    const bool inside = widget == this || isAncestorOf(widget);
-    const bool byEngine = (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
-                          static_cast<QFocusEvent *>(event)->reason() == Qt::OtherFocusReason;
-    if (byEngine && event->type() == QEvent::FocusOut && m_holdingFocus &&
-        widget == m_focusOutside && QApplication::focusWidget() &&
-        (QApplication::focusWidget() == this || isAncestorOf(QApplication::focusWidget()))) {
-        // Taken for a moment, given back below: the box the user types in keeps its
-        // selection (a Ctrl+A just typed), as if it had never lost the focus.
-        return true;
+    if (focus && static_cast<QFocusEvent *>(event)->reason() == Qt::OtherFocusReason) {
+        if (type == QEvent::FocusOut && m_holdingFocus && widget == m_focusOutside &&
+            holds(QApplication::focusWidget())) {
+            // Taken for a moment, given back below: the box the user types in keeps its
+            // selection (a Ctrl+A just typed), as if it had never lost the focus.
+            return true;
+        }
+        if (type == QEvent::FocusIn && holds(widget)) {
+            // Given back once the engine's focus change is over.
+            m_givingFocusBack = true;
+            QTimer::singleShot(0, this, [this] {
+                m_givingFocusBack = false;
+                if (m_focusOutside)
+                    m_focusOutside->setFocus(Qt::OtherFocusReason);
+            });
+        }
     }
-    if (byEngine && event->type() == QEvent::FocusIn && inside) {
-        // Given back once the engine's focus change is over.
-        m_givingFocusBack = true;
-        QTimer::singleShot(0, this, [this] {
-            m_givingFocusBack = false;
-            if (m_focusOutside)
-                m_focusOutside->setFocus(Qt::OtherFocusReason);
-        });
-    }
-    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
-                     event->type() == QEvent::ShortcutOverride;
-    if (key && inside && m_givingFocusBack && m_focusOutside) {
+    if (key && m_givingFocusBack && m_focusOutside && holds(widget)) {
         // Typed just as the engine took the focus (a Ctrl+A, the start of an address): the
         // user typed them where the focus was, and a new renderer would swallow them.
         QCoreApplication::sendEvent(m_focusOutside, event);
         return true;
     }
     return QWebEngineView::eventFilter(watched, event);
+}
+
+bool Browser::holds(const QWidget *widget) const
+{
+    return widget && (widget == this || isAncestorOf(widget));
 }
 
 QWebEngineProfile *Browser::profile()

@@ -78,6 +78,8 @@ protected:
 private:
     void loadNow(const QUrl &url);
     void holdFocus(bool hold);
+    // The browser itself or a widget inside it (the engine's view).
+    bool holds(const QWidget *widget) const;
     void giveBackFreedMemory();
     void followVisibility();
 
